@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the C++ tests (plain and under
+# AddressSanitizer + UndefinedBehaviorSanitizer), the UI's unit tests and the browser and
+# desktop end-to-end tests. Artefacts (screenshots, logs) go to artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export ONDALUME_ARTIFACTS="$PWD/artifacts"
+mkdir -p "$ONDALUME_ARTIFACTS"
+
+scripts/install-deps.sh
+scripts/build.sh build
+
+echo "== C++ tests"
+(cd build && ctest --output-on-failure -j 2 --timeout 600)
+
+echo "== C++ tests under ASan + UBSan"
+scripts/build.sh build-asan -DONDALUME_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j 2 --timeout 900)
+
+if [ -f ui/package.json ]; then
+  echo "== UI unit tests"
+  (cd ui && npm run --silent test)
+fi
+
+if [ -x tests/e2e/run.sh ]; then
+  echo "== End-to-end tests"
+  tests/e2e/run.sh
+fi

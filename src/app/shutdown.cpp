@@ -1,0 +1,7 @@
+#include "app/shutdown.hpp"
+
+namespace ondalume {
+
+void shutdown_backend(AppContext&) {}
+
+}  // namespace ondalume

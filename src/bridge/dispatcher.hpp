@@ -1,0 +1,38 @@
+#pragma once
+// Runs command calls: synchronous commands on the calling thread (the shell's loop),
+// asynchronous ones on a task thread of their own, so slow network calls overlap freely.
+// Every call is answered exactly once.
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bridge/command_table.hpp"
+
+namespace ondalume {
+
+using ReplyFn = std::function<void(Reply)>;
+
+std::string unknown_command_message(const std::string& name);
+
+class Dispatcher {
+ public:
+  Dispatcher(const CommandTable& table, AppContext& app);
+  ~Dispatcher();
+
+  void call(const std::string& name, const nlohmann::json& args, ReplyFn reply);
+  // Blocks until every asynchronous call in flight has answered.
+  void wait_idle();
+
+ private:
+  Reply run(const Command& command, const nlohmann::json& args);
+
+  const CommandTable& table_;
+  AppContext& app_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int in_flight_ = 0;
+};
+
+}  // namespace ondalume

@@ -1,0 +1,34 @@
+#include "cli/call_mode.hpp"
+
+#include <future>
+#include <iostream>
+
+#include "app/shutdown.hpp"
+#include "bridge/dispatcher.hpp"
+#include "cli/json_out.hpp"
+
+namespace ondalume {
+
+int run_call_mode(const CommandTable& table, AppContext& app, const std::string& name,
+                  const std::string& args_text) {
+  DiscardEvents events;
+  if (!app.events) app.events = &events;
+  nlohmann::json args = nlohmann::json::parse(args_text, nullptr, false);
+  if (args.is_discarded()) {
+    std::cout << to_json_text("argumentos JSON invalidos: " + args_text) << std::endl;
+    return 1;
+  }
+  std::promise<Reply> answered;
+  auto reply = answered.get_future();
+  {
+    Dispatcher dispatcher(table, app);
+    dispatcher.call(name, args, [&answered](Reply r) { answered.set_value(std::move(r)); });
+    reply.wait();
+  }
+  Reply result = reply.get();
+  std::cout << to_json_text(result.ok ? result.value : nlohmann::json(result.error)) << std::endl;
+  shutdown_backend(app);
+  return result.ok ? 0 : 1;
+}
+
+}  // namespace ondalume

@@ -1,0 +1,38 @@
+// Entry point: picks the shell from the command line.
+#include <iostream>
+
+#include "app/commands.hpp"
+#include "cli/call_mode.hpp"
+#include "cli/json_out.hpp"
+#include "cli/options.hpp"
+#include "cli/stdio_mode.hpp"
+
+int main(int argc, char** argv) {
+  using namespace ondalume;
+  auto options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << "ondalume: " << options.error() << "\n";
+    return 2;
+  }
+  AppContext app;
+  if (options.value().endpoints_file) {
+    auto endpoints = load_endpoints_file(*options.value().endpoints_file, app.endpoints);
+    if (!endpoints) {
+      std::cerr << "ondalume: " << endpoints.error() << "\n";
+      return 2;
+    }
+    app.endpoints = endpoints.value();
+  }
+  const CommandTable table = build_command_table();
+  switch (options.value().mode) {
+    case RunMode::Call:
+      return run_call_mode(table, app, options.value().call_name, options.value().call_args);
+    case RunMode::Stdio:
+      return run_stdio_mode(table, app, std::cin, std::cout);
+    case RunMode::Serve:
+    case RunMode::Desktop:
+      std::cerr << "ondalume: este modo ainda nao esta disponivel\n";
+      return 2;
+  }
+  return 2;
+}

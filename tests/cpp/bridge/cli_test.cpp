@@ -1,0 +1,55 @@
+// The program's command-line bridges, `--call` and `--stdio`, run as a user would run them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/run_program.hpp"
+
+using testing_support::run_ondalume;
+
+namespace {
+std::vector<nlohmann::json> json_lines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+}  // namespace
+
+TEST(CallMode, UnknownCommandPrintsTheErrorAsAJsonStringAndExits1) {
+  auto run = run_ondalume({"--call", "Get_Metadata", "{}"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(nlohmann::json::parse(run.out), "comando Get_Metadata nao encontrado");
+}
+
+TEST(CallMode, ArgumentsThatAreNotJsonAreRefused) {
+  auto run = run_ondalume({"--call", "stop_recording", "{nope"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(nlohmann::json::parse(run.out).is_string());
+}
+
+TEST(StdioMode, BadLinesGetAnErrorLineAndTheBridgeKeepsGoing) {
+  auto run = run_ondalume({"--stdio"},
+                          "not json\n"
+                          "[1,2]\n"
+                          "{\"id\":7}\n"
+                          "{\"id\":8,\"cmd\":5}\n"
+                          "\n"
+                          "{\"id\":9,\"cmd\":\"nothing_here\",\"args\":{}}\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  auto lines = json_lines(run.out);
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_TRUE(lines[0]["id"].is_null());
+  EXPECT_TRUE(lines[0]["err"].is_string());
+  EXPECT_TRUE(lines[1]["err"].is_string());
+  EXPECT_EQ(lines[2]["id"], 7);
+  EXPECT_TRUE(lines[2]["err"].is_string());
+  EXPECT_EQ(lines[3]["id"], 8);
+  EXPECT_EQ(lines[4], (nlohmann::json{{"id", 9}, {"err", "comando nothing_here nao encontrado"}}));
+}
+
+TEST(CommandLine, UnknownOptionsAndUnreadableEndpointFilesStopTheProgram) {
+  EXPECT_EQ(run_ondalume({"--bogus"}).exit_code, 2);
+  EXPECT_EQ(run_ondalume({"--endpoints", "/nonexistent/endpoints.json", "--stdio"}).exit_code, 2);
+}

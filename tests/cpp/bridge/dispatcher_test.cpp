@@ -1,0 +1,134 @@
+// Dispatch rules of the command bridge, driven through a small table of test commands.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/app_context.hpp"
+#include "bridge/dispatcher.hpp"
+
+using namespace ondalume;
+
+namespace {
+
+std::atomic<int> trims_run{0};
+
+CommandTable test_table() {
+  return CommandTable({
+      {"trim_like", CommandMode::Sync,
+       [](AppContext&, const Args& a) {
+         auto path = a.string("inputPath");
+         auto start = a.number("startSeconds");
+         auto end = a.number("endSeconds");
+         ++trims_run;
+         return Reply::success({{"path", path}, {"length", end - start}});
+       }},
+      {"optional_value", CommandMode::Sync,
+       [](AppContext&, const Args& a) {
+         auto action = a.string("action");
+         auto value = a.optional_number("value");
+         return Reply::success({{"action", action}, {"value", value ? nlohmann::json(*value) : nullptr}});
+       }},
+      {"failing", CommandMode::Sync, [](AppContext&, const Args&) { return Reply::failure("Falhou: causa"); }},
+  });
+}
+
+Reply call_and_wait(Dispatcher& d, const std::string& name, const nlohmann::json& args) {
+  std::promise<Reply> p;
+  auto f = p.get_future();
+  d.call(name, args, [&p](Reply r) { p.set_value(std::move(r)); });
+  return f.get();
+}
+
+}  // namespace
+
+TEST(Dispatcher, RunsAMatchingCommandWithItsArguments) {
+  auto table = test_table();
+  AppContext app;
+  Dispatcher d(table, app);
+  auto r = call_and_wait(d, "trim_like", {{"inputPath", "/a.mp3"}, {"startSeconds", 1}, {"endSeconds", 2.5}, {"extra", true}});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value["path"], "/a.mp3");
+  EXPECT_DOUBLE_EQ(r.value["length"].get<double>(), 1.5);
+}
+
+TEST(Dispatcher, ArgumentErrorsNameTheFirstBadKeyInTableOrderAndRunNothing) {
+  auto table = test_table();
+  AppContext app;
+  Dispatcher d(table, app);
+  struct Case {
+    nlohmann::json args;
+    std::string key;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {nlohmann::json::object(), "inputPath", "ausente"},
+      {{{"startSeconds", "1"}}, "inputPath", "ausente"},
+      {{{"inputPath", "/a"}, {"startSeconds", "1"}, {"endSeconds", 2}}, "startSeconds", "texto"},
+      {{{"inputPath", 3}, {"startSeconds", 1}, {"endSeconds", 2}}, "inputPath", "numero"},
+      {{{"inputPath", "/a"}, {"startSeconds", 1}, {"endSeconds", nullptr}}, "endSeconds", "null"},
+      {nlohmann::json::array(), "inputPath", "ausente"},
+  };
+  int before = trims_run;
+  for (const auto& c : cases) {
+    auto r = call_and_wait(d, "trim_like", c.args);
+    ASSERT_FALSE(r.ok) << c.args;
+    EXPECT_NE(r.error.find("`" + c.key + "`"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("`trim_like`"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(c.problem), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(trims_run, before);
+}
+
+TEST(Dispatcher, OptionalNumberTreatsAbsentAndNullAlikeAndRefusesOtherTypes) {
+  auto table = test_table();
+  AppContext app;
+  Dispatcher d(table, app);
+  EXPECT_TRUE(call_and_wait(d, "optional_value", {{"action", "toggle"}}).value["value"].is_null());
+  EXPECT_TRUE(call_and_wait(d, "optional_value", {{"action", "toggle"}, {"value", nullptr}}).value["value"].is_null());
+  EXPECT_EQ(call_and_wait(d, "optional_value", {{"action", "pin"}, {"value", 0.5}}).value["value"], 0.5);
+  auto bad = call_and_wait(d, "optional_value", {{"action", "pin"}, {"value", "1"}});
+  EXPECT_FALSE(bad.ok);
+  EXPECT_NE(bad.error.find("`value`"), std::string::npos);
+}
+
+TEST(Dispatcher, NamesMatchExactlyAndUnknownNamesAreRefused) {
+  auto table = test_table();
+  AppContext app;
+  Dispatcher d(table, app);
+  for (std::string name : {"Trim_like", "trim_like ", "TRIM_LIKE", "nothing"}) {
+    auto r = call_and_wait(d, name, nlohmann::json::object());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, unknown_command_message(name));
+  }
+}
+
+TEST(Dispatcher, BodyFailuresTravelUnchanged) {
+  auto table = test_table();
+  AppContext app;
+  Dispatcher d(table, app);
+  EXPECT_EQ(call_and_wait(d, "failing", nullptr).error, "Falhou: causa");
+}
+
+TEST(Dispatcher, AsyncCallsReturnAtOnceAndRunTogether) {
+  // Each call waits until all of them have started: that only ends well if they overlap.
+  constexpr int kCalls = 20;
+  std::mutex m;
+  std::condition_variable cv;
+  int started = 0;
+  CommandTable table({{"gather", CommandMode::Async, [&](AppContext&, const Args&) {
+                         std::unique_lock lock(m);
+                         ++started;
+                         cv.notify_all();
+                         bool all = cv.wait_for(lock, std::chrono::seconds(20), [&] { return started == kCalls; });
+                         return all ? Reply::success(true) : Reply::failure("calls ran one at a time");
+                       }}});
+  AppContext app;
+  Dispatcher d(table, app);
+  std::atomic<int> succeeded{0};
+  for (int i = 0; i < kCalls; ++i) d.call("gather", {}, [&](Reply r) { succeeded += r.ok; });
+  d.wait_idle();
+  EXPECT_EQ(succeeded.load(), kCalls);
+}
