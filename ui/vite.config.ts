@@ -18,7 +18,8 @@ export default defineConfig({
       output: {
         entryFileNames: 'assets/ondalume-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
-        assetFileNames: 'assets/[name]-[hash][extname]',
+        assetFileNames: (info) =>
+          info.names.some((n) => n.endsWith('.css')) ? 'assets/ondalume-[hash][extname]' : 'assets/[name]-[hash][extname]',
       },
     },
   },
