@@ -1,0 +1,66 @@
+import { describe, expect, it } from 'vitest';
+import { clampEnd, clampStart, fieldSeconds, isValidSelection, zoomFactor } from './markers';
+
+const sel = { start: 10, end: 40, duration: 60 };
+
+describe('clampStart', () => {
+  it.each([
+    ['inside the selection', 12.3, 12.3],
+    ['beyond the end marker', 50, 39.9],
+    ['negative', -3, 0],
+    ['an emptied field', fieldSeconds(''), 0],
+  ])('%s', (_label, v, expected) => {
+    expect(clampStart(v, sel)).toBeCloseTo(expected, 9);
+  });
+
+  it('stays at 0 while the end marker is below the gap', () => {
+    expect(clampStart(5, { start: 0, end: 0, duration: 0 })).toBe(0);
+  });
+
+  it.each([Number.NaN, fieldSeconds('abc'), Number.POSITIVE_INFINITY])('ignores %s', (v) => {
+    expect(clampStart(v, sel)).toBeNull();
+  });
+});
+
+describe('clampEnd', () => {
+  it.each([
+    ['inside the recording', 30, 30],
+    ['before the start marker', 5, 10.1],
+    ['an emptied field', fieldSeconds(''), 10.1],
+    ['past the duration', 75, 60],
+  ])('%s', (_label, v, expected) => {
+    expect(clampEnd(v, sel)).toBeCloseTo(expected, 9);
+  });
+
+  it('never passes the duration, even to keep the gap', () => {
+    expect(clampEnd(0, { start: 59.95, end: 60, duration: 60 })).toBe(60);
+  });
+
+  it('ignores text that is not a number', () => {
+    expect(clampEnd(fieldSeconds('1,5'), sel)).toBeNull();
+  });
+});
+
+describe('isValidSelection', () => {
+  it.each([
+    [10, 10.4, false],
+    [10, 10.5, true],
+    [0, 0, false],
+    [0, 0.5, true],
+    [0.1, 0.6, true],
+    [0.1, 0.59, false],
+  ])('%s to %s: %s', (start, end, valid) => {
+    expect(isValidSelection({ start, end })).toBe(valid);
+  });
+});
+
+describe('zoomFactor', () => {
+  it.each([
+    [36, '2x'],
+    [10, '1x'],
+    [90, '5x'],
+    [180, '10x'],
+  ])('%s px/s shows %s', (zoom, text) => {
+    expect(zoomFactor(zoom)).toBe(text);
+  });
+});

@@ -1,0 +1,45 @@
+// The editor's selection rules: markers stay at least 0.1 s apart, the end never passes the
+// recording's length, and only a selection of half a second or more can be previewed or saved.
+
+export const MIN_GAP = 0.1;
+export const MIN_SELECTION = 0.5;
+
+export interface Selection {
+  start: number;
+  end: number;
+  duration: number;
+}
+
+/** The start marker for a requested value, or null when the value is not a number. */
+export function clampStart(v: number, sel: Selection): number | null {
+  if (!Number.isFinite(v)) return null;
+  return Math.min(Math.max(0, v), Math.max(0, sel.end - MIN_GAP));
+}
+
+/** The end marker for a requested value, or null when the value is not a number. */
+export function clampEnd(v: number, sel: Selection): number | null {
+  if (!Number.isFinite(v)) return null;
+  return Math.max(Math.min(sel.duration, v), Math.min(sel.duration, sel.start + MIN_GAP));
+}
+
+// Typed tenths are not exact in binary (0.6 - 0.1 < 0.5), so the comparison allows for that.
+const EPSILON = 1e-9;
+
+export function isValidSelection(sel: Pick<Selection, 'start' | 'end'>): boolean {
+  return sel.end - sel.start >= MIN_SELECTION - EPSILON;
+}
+
+/**
+ * A number field's text as seconds: an emptied field counts as 0, text that is not a number
+ * gives NaN (and so changes nothing).
+ */
+export function fieldSeconds(text: string): number {
+  return text.trim() === '' ? 0 : Number(text);
+}
+
+export const ZOOM = { min: 10, max: 180, initial: 36 } as const;
+
+/** The factor shown beside the zoom slider: 36 px/s reads 2x. */
+export function zoomFactor(pxPerSecond: number): string {
+  return `${Math.round(pxPerSecond / 18)}x`;
+}

@@ -1,0 +1,220 @@
+// Starting and stopping recordings, the recordings list, deleting and the recordings folder.
+// Every backend call goes through `backend`; without one (an ordinary browser) recording is
+// simulated and the rest only explains where it works.
+
+import { effect, signal, untracked, type Signal } from '@preact/signals';
+import type { AppSettings } from '../state/settings';
+import type { NoticeKind, RecordingStatus } from '../state/types';
+import type { RadioEntry } from '../stations/types';
+import { isStalled, observeListing, SIZE_POLL_MS, startGrowth, type GrowthState } from './growth';
+import { RECORDING_TEXTS as T } from './texts';
+import type { ActiveSchedule, RecordingInfo } from './types';
+
+/** The shell services recording needs; null in demonstration mode. */
+export interface RecordingBackend {
+  invoke(cmd: string, args?: object): Promise<unknown>;
+  pickFolder(title: string): Promise<string | null>;
+}
+
+export interface RecorderState {
+  recording: Signal<RecordingStatus>;
+  activeSchedule: Signal<ActiveSchedule | null>;
+  recordings: Signal<RecordingInfo[]>;
+  settings: Signal<AppSettings>;
+  selectedId: Signal<string>;
+  clock: Signal<number>;
+}
+
+export interface RecorderDeps {
+  backend: RecordingBackend | null;
+  notify(text: string, kind: NoticeKind): void;
+  /** the system confirmation dialog */
+  confirm(text: string): boolean;
+  now(): number;
+  errorText(err: unknown): string;
+  /** the recording playback's current path and its stop */
+  playbackPath(): string | null;
+  stopRecordingPlayback(): void;
+}
+
+export const IDLE: RecordingStatus = { active: false, startedAt: null, filePath: null, radioName: null, scheduled: false };
+
+export class Recorder {
+  /** size of the file being recorded and when it last grew; null while nothing is recorded */
+  readonly growth = signal<GrowthState | null>(null);
+  private sizeTimer: ReturnType<typeof setInterval> | undefined;
+  private readonly disposers: (() => void)[] = [];
+
+  constructor(
+    private readonly s: RecorderState,
+    private readonly deps: RecorderDeps,
+  ) {
+    // The list follows the folder: once at start-up and after every change of it.
+    let folder: string | null = null;
+    this.disposers.push(
+      effect(() => {
+        const next = s.settings.value.folder;
+        if (next === folder) return;
+        folder = next;
+        void this.refreshRecordings();
+      }),
+    );
+    this.disposers.push(
+      effect(() => {
+        const { active, startedAt, filePath } = s.recording.value;
+        untracked(() => this.stopSizeWatch());
+        if (active && deps.backend && filePath) untracked(() => this.startSizeWatch(startedAt ?? deps.now(), filePath));
+      }),
+    );
+  }
+
+  dispose(): void {
+    this.stopSizeWatch();
+    for (const d of this.disposers) d();
+  }
+
+  get folder(): string {
+    return this.s.settings.value.folder;
+  }
+
+  /** True while the file being recorded has not grown for the stall period. */
+  stalled(now: number): boolean {
+    const g = this.growth.value;
+    return g !== null && this.s.recording.value.active && isStalled(g, now);
+  }
+
+  async recordStation(station: RadioEntry, schedule?: ActiveSchedule): Promise<void> {
+    const { s, deps } = this;
+    if (!schedule) s.selectedId.value = station.id;
+    const scheduled = schedule !== undefined;
+    if (!deps.backend) {
+      this.becomeActive(`${this.folder}\\${station.name}.mp3`, station.name, schedule);
+      deps.notify(T.demoRecording, 'warning');
+      return;
+    }
+    let path: string;
+    try {
+      path = String(
+        await deps.backend.invoke('start_recording', {
+          radioName: station.name,
+          streamUrl: station.streamUrl,
+          outputDir: this.folder,
+        }),
+      );
+    } catch (err) {
+      deps.notify(deps.errorText(err), 'error');
+      return;
+    }
+    this.becomeActive(path, station.name, schedule);
+    deps.notify(scheduled ? T.startedScheduled(station.name) : T.startedManual(station.name), 'success');
+  }
+
+  async finishRecording(): Promise<void> {
+    const { s, deps } = this;
+    if (deps.backend) {
+      try {
+        await deps.backend.invoke('stop_recording', {});
+      } catch (err) {
+        deps.notify(deps.errorText(err), 'error');
+        return;
+      }
+    }
+    s.recording.value = { ...IDLE, filePath: s.recording.value.filePath };
+    s.activeSchedule.value = null;
+    await this.refreshRecordings();
+    deps.notify(T.finished, 'success');
+  }
+
+  async refreshRecordings(): Promise<void> {
+    const { s, deps } = this;
+    if (!deps.backend) return;
+    let list: RecordingInfo[];
+    try {
+      list = asRecordingList(await deps.backend.invoke('list_recordings', { outputDir: this.folder }));
+    } catch {
+      list = [];
+    }
+    s.recordings.value = list;
+    const playing = deps.playbackPath();
+    if (playing !== null && !list.some((e) => e.path === playing)) deps.stopRecordingPlayback();
+  }
+
+  async deleteRecording(item: RecordingInfo): Promise<void> {
+    const { s, deps } = this;
+    if (item.path === s.recording.value.filePath) return;
+    if (!deps.confirm(T.confirmDelete(item.name))) return;
+    if (deps.playbackPath() === item.path) deps.stopRecordingPlayback();
+    if (!deps.backend) return;
+    try {
+      await deps.backend.invoke('delete_recording', { inputPath: item.path });
+    } catch (err) {
+      deps.notify(deps.errorText(err), 'error');
+      return;
+    }
+    await this.refreshRecordings();
+    deps.notify(T.deleted, 'success');
+  }
+
+  async openFolder(): Promise<void> {
+    const { deps } = this;
+    if (!deps.backend) {
+      deps.notify(T.demoOpenFolder, 'warning');
+      return;
+    }
+    try {
+      await deps.backend.invoke('open_recordings_folder', { outputDir: this.folder });
+    } catch (err) {
+      deps.notify(deps.errorText(err), 'error');
+    }
+  }
+
+  async chooseRecordingsFolder(): Promise<void> {
+    const { s, deps } = this;
+    if (!deps.backend) {
+      deps.notify(T.demoChooseFolder, 'warning');
+      return;
+    }
+    const picked = await deps.backend.pickFolder(T.pickFolderTitle);
+    if (typeof picked === 'string' && picked !== '') s.settings.value = { ...s.settings.value, folder: picked };
+  }
+
+  private becomeActive(filePath: string, radioName: string, schedule: ActiveSchedule | undefined): void {
+    this.s.recording.value = {
+      active: true,
+      startedAt: this.deps.now(),
+      filePath,
+      radioName,
+      scheduled: schedule !== undefined,
+    };
+    this.s.activeSchedule.value = schedule ?? null;
+  }
+
+  // The size is read from the same listing the view uses, but only the recording's own entry
+  // is taken: the shown list changes only when the user or a finished action refreshes it.
+  private startSizeWatch(startedAt: number, filePath: string): void {
+    const backend = this.deps.backend;
+    if (!backend) return;
+    this.growth.value = startGrowth(startedAt);
+    const folder = this.folder;
+    this.sizeTimer = setInterval(() => {
+      void backend.invoke('list_recordings', { outputDir: folder }).then(
+        (listing) => {
+          const g = this.growth.value;
+          if (g && this.s.recording.value.filePath === filePath)
+            this.growth.value = observeListing(g, asRecordingList(listing), filePath, this.deps.now());
+        },
+        () => {},
+      );
+    }, SIZE_POLL_MS);
+  }
+
+  private stopSizeWatch(): void {
+    if (this.sizeTimer !== undefined) clearInterval(this.sizeTimer);
+    this.sizeTimer = undefined;
+    this.growth.value = null;
+  }
+}
+
+function asRecordingList(value: unknown): RecordingInfo[] {
+  return Array.isArray(value) ? (value as RecordingInfo[]) : [];
+}
