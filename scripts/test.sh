@@ -14,7 +14,7 @@ echo "== C++ tests"
 (cd build && ctest --output-on-failure -j 2 --timeout 600)
 
 echo "== C++ tests under ASan + UBSan"
-scripts/build.sh build-asan -DONDALUME_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ONDALUME_SKIP_UI=1 scripts/build.sh build-asan -DONDALUME_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j 2 --timeout 900)
 
