@@ -1,0 +1,115 @@
+// Starts and stops recordings on the weekly schedules. A check runs at once, then every 15 s,
+// and again at once after any change the outcome depends on, so a recording that stops in a
+// minute in which another schedule begins hands over within that minute.
+
+import { effect, type Signal } from '@preact/signals';
+import type { ActiveSchedule } from '../recordings/types';
+import type { AppSettings } from '../state/settings';
+import type { RecordingStatus, ScheduleEntry } from '../state/types';
+import type { RadioEntry } from '../stations/types';
+
+export const CHECK_MS = 15_000;
+
+const pad2 = (n: number) => String(n).padStart(2, '0');
+
+/** The local minute in the form of a time field: "22:00". */
+export function minuteText(d: Date): string {
+  return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
+}
+
+function localDate(d: Date): string {
+  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
+}
+
+export interface SchedulerState {
+  schedules: Signal<ScheduleEntry[]>;
+  catalogue: Signal<RadioEntry[]>;
+  recording: Signal<RecordingStatus>;
+  activeSchedule: Signal<ActiveSchedule | null>;
+  settings: Signal<AppSettings>;
+}
+
+export interface SchedulerDeps {
+  recordStation(station: RadioEntry, schedule: ActiveSchedule): Promise<void>;
+  finishRecording(): Promise<void>;
+  now(): Date;
+}
+
+export class Scheduler {
+  /** which schedule was last started in which minute, so one minute never starts it twice */
+  private lastRunKey = '';
+  private timer: ReturnType<typeof setInterval> | undefined;
+  private running = false;
+  private again = false;
+  private readonly disposeEffect: () => void;
+
+  constructor(
+    private readonly s: SchedulerState,
+    private readonly deps: SchedulerDeps,
+  ) {
+    this.disposeEffect = effect(() => {
+      void s.schedules.value;
+      void s.catalogue.value;
+      void s.recording.value.active;
+      void s.activeSchedule.value;
+      void s.settings.value.folder;
+      this.restart();
+    });
+  }
+
+  dispose(): void {
+    this.disposeEffect();
+    if (this.timer !== undefined) clearInterval(this.timer);
+    this.timer = undefined;
+  }
+
+  private restart(): void {
+    if (this.timer !== undefined) clearInterval(this.timer);
+    this.timer = setInterval(() => void this.check(), CHECK_MS);
+    void this.check();
+  }
+
+  /**
+   * One check. Checks never overlap: one asked for while another waits for the backend runs
+   * right after it, with the state that the first one left.
+   */
+  async check(): Promise<void> {
+    if (this.running) {
+      this.again = true;
+      return;
+    }
+    this.running = true;
+    try {
+      do {
+        this.again = false;
+        await this.checkOnce();
+      } while (this.again);
+    } finally {
+      this.running = false;
+    }
+  }
+
+  private async checkOnce(): Promise<void> {
+    const { s, deps } = this;
+    const now = deps.now();
+    const minute = minuteText(now);
+    const active = s.recording.value.active;
+    const schedule = s.activeSchedule.value;
+    if (active && schedule && schedule.endTime === minute) {
+      await deps.finishRecording();
+      return;
+    }
+    if (active) return;
+    const weekday = now.getDay();
+    const entry = s.schedules.value.find(
+      (e) => e.enabled === true && Array.isArray(e.days) && e.days.includes(weekday) && e.startTime === minute,
+    );
+    if (!entry) return;
+    const key = `${entry.id}|${localDate(now)}|${minute}`;
+    if (key === this.lastRunKey) return;
+    const station = s.catalogue.value.find((r) => r.id === entry.radioId);
+    if (!station) return;
+    this.lastRunKey = key;
+    await deps.recordStation(station, { id: entry.id, endTime: entry.endTime });
+  }
+}
