@@ -4,12 +4,20 @@ import { initTheme } from './theme/theme';
 import { windowLabel } from './shell/bridge';
 import { App } from './app/App';
 
+// The theme comes first so nothing is ever shown in the wrong colours.
 initTheme();
+
 const root = document.getElementById('app');
 if (root) {
   if (windowLabel() === 'mini') {
+    // The mini player arrives with its own feature; until then its window stays blank.
     root.textContent = '';
   } else {
-    render(<App />, root);
+    const audio = document.createElement('audio');
+    audio.id = 'live-audio';
+    audio.preload = 'none';
+    audio.hidden = true;
+    document.body.appendChild(audio);
+    render(<App audio={audio} />, root);
   }
 }

@@ -1,3 +1,75 @@
-export function App() {
-  return <div class="app-shell">Ondalume</div>;
+import { effect } from '@preact/signals';
+import { useEffect, useMemo } from 'preact/hooks';
+import { NoticeView } from '../notices/NoticeView';
+import { PlayerBar } from '../player/PlayerBar';
+import { startPersistence } from '../state/persistence';
+import { defaultStore } from '../state/storage';
+import { AddStationForm } from '../stations/AddStationForm';
+import { createAppContext, type AppContext } from './context';
+import { STARTUP_TASKS, VIEWS } from './registry';
+import { THEME_CHANGE_EVENT } from '../state/storage';
+import type { ThemeSettings } from '../theme/theme';
+import type { LiveAudio } from '../player/livePlayer';
+import { Sidebar } from './Sidebar';
+import './App.css';
+
+export const CLOCK_MS = 1000;
+
+function Content({ app }: { app: AppContext }) {
+  const view = VIEWS.find((v) => v.id === app.state.view.value) ?? VIEWS[0];
+  const View = view.component;
+  return (
+    <main class="content" data-scroller>
+      <div class="content-inner" style={view.maxWidth ? { maxWidth: `${view.maxWidth}px` } : undefined} data-view={view.id}>
+        <View />
+      </div>
+    </main>
+  );
+}
+
+function Modals({ app }: { app: AppContext }) {
+  const s = app.state;
+  return s.addStationOpen.value ? (
+    <AddStationForm onClose={() => (s.addStationOpen.value = false)} onAdd={(entry) => app.addStation(entry)} />
+  ) : null;
+}
+
+export function App({ audio }: { audio: LiveAudio }) {
+  const app = useMemo(() => {
+    const ctx = createAppContext(defaultStore(), audio);
+    for (const v of VIEWS) ctx.viewHooks.set(v.id, { enter: v.onEnter && (() => v.onEnter?.(ctx)), leave: v.onLeave && (() => v.onLeave?.(ctx)) });
+    return ctx;
+  }, []);
+
+  useEffect(() => {
+    const s = app.state;
+    const stopPersistence = startPersistence(s, app.store);
+    const clock = setInterval(() => (s.clock.value = Date.now()), CLOCK_MS);
+    const onTheme = (e: Event) => (s.theme.value = (e as CustomEvent<ThemeSettings>).detail);
+    window.addEventListener(THEME_CHANGE_EVENT, onTheme);
+    const cleanups = STARTUP_TASKS.map((task) => task(app));
+    // the live element follows the volume whatever changed it
+    const stopVolume = effect(() => {
+      audio.volume = s.live.volume.value;
+    });
+    return () => {
+      stopPersistence();
+      clearInterval(clock);
+      window.removeEventListener(THEME_CHANGE_EVENT, onTheme);
+      cleanups.forEach((c) => c?.());
+      stopVolume();
+      app.player.dispose();
+      app.notices.dispose();
+    };
+  }, [app]);
+
+  return (
+    <div class="app-frame">
+      <Sidebar />
+      <Content app={app} />
+      <PlayerBar />
+      <Modals app={app} />
+      <NoticeView />
+    </div>
+  );
 }

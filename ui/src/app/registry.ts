@@ -1,0 +1,26 @@
+// The main window's features. A feature joins by adding its view row or start-up task here.
+import { aboutView } from '../about/view';
+import { contactView } from '../contact/view';
+import { dialView } from '../dial/view';
+import { trayEvents } from '../player/startup';
+import { initialRecordingsRefresh, recordingsView } from '../recordings/view';
+import { schedulesView } from '../schedules/view';
+import { settingsView } from '../settings/view';
+import { automaticSync, favoritesView, radiosView } from '../stations/view';
+import { topSongsView } from '../topSongs/view';
+import type { StartupTask, ViewDefinition } from './views';
+
+/** In sidebar order: the first six form the upper group, the last three the lower one. */
+export const VIEWS: readonly ViewDefinition[] = [
+  radiosView,
+  favoritesView,
+  dialView,
+  topSongsView,
+  schedulesView,
+  recordingsView,
+  settingsView,
+  contactView,
+  aboutView,
+];
+
+export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, trayEvents, initialRecordingsRefresh];

@@ -1,0 +1,91 @@
+import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from 'lucide-preact';
+import { useApp } from '../app/context';
+import { StationLogo } from '../components/StationLogo';
+import { RecordButton, RecordingIndicator } from '../recordings/RecordControls';
+import { normalizeWebsiteUrl } from '../stations/directory';
+import { formatLocation } from '../stations/location';
+import './PlayerBar.css';
+
+export function PlayerBar() {
+  const app = useApp();
+  const s = app.state;
+  const station = s.currentStation.value;
+  if (!station) return null;
+  const { playing, loading, volume, status } = s.live;
+  const muted = volume.value === 0;
+  // stored entries are not trusted to carry only web addresses
+  const site = normalizeWebsiteUrl(station.websiteUrl);
+  return (
+    <footer class="player-bar" aria-label="Player">
+      <div class="now-playing">
+        <StationLogo key={station.id} radio={station} size={58} />
+        <div class="now-text">
+          <span class="now-eyebrow ellipsis">
+            {playing.value ? 'TOCANDO AGORA' : 'SELECIONADA'} · {formatLocation(station)}
+          </span>
+          <strong class="now-name ellipsis">{station.name}</strong>
+          <span class="now-status ellipsis" data-role="status-line">
+            {status.value}
+          </span>
+        </div>
+      </div>
+
+      <div class="transport">
+        <RecordingIndicator />
+        <RecordButton />
+        <button
+          type="button"
+          class="play-btn"
+          title={playing.value ? 'Pausar' : 'Ouvir'}
+          aria-label={playing.value ? 'Pausar' : 'Ouvir'}
+          onClick={() => app.player.togglePlayback()}
+        >
+          {loading.value ? (
+            <LoaderCircle size={22} class="spin" aria-hidden="true" />
+          ) : playing.value ? (
+            <Pause size={22} fill="currentColor" aria-hidden="true" />
+          ) : (
+            <Play size={22} fill="currentColor" aria-hidden="true" />
+          )}
+        </button>
+        <button
+          type="button"
+          class="icon-btn schedule-btn"
+          title="Agendar gravação"
+          aria-label="Agendar gravação"
+          onClick={() => (s.scheduleFormOpen.value = true)}
+        >
+          <AlarmClock size={19} aria-hidden="true" />
+        </button>
+      </div>
+
+      <div class="volume">
+        {site && (
+          <a class="icon-btn" href={site} target="_blank" rel="noopener noreferrer" referrerpolicy="no-referrer" title="Abrir site da rádio" aria-label="Abrir site da rádio">
+            <ExternalLink size={17} aria-hidden="true" />
+          </a>
+        )}
+        <button
+          type="button"
+          class="icon-btn"
+          title={muted ? 'Ativar som' : 'Silenciar'}
+          aria-label={muted ? 'Ativar som' : 'Silenciar'}
+          onClick={() => app.player.toggleMute()}
+        >
+          {muted ? <VolumeX size={18} aria-hidden="true" /> : <Volume2 size={18} aria-hidden="true" />}
+        </button>
+        <input
+          class="volume-slider"
+          type="range"
+          min={0}
+          max={1}
+          step={0.01}
+          value={volume.value}
+          aria-label="Volume"
+          onInput={(e) => app.player.setVolume(Number(e.currentTarget.value))}
+        />
+        <span class="volume-value">{Math.round(volume.value * 100)}%</span>
+      </div>
+    </footer>
+  );
+}

@@ -1,0 +1,21 @@
+/** What `get_metadata` answers; only these fields are read here. */
+export interface StreamMetadata {
+  artist?: unknown;
+  title?: unknown;
+  raw?: unknown;
+}
+
+function text(v: unknown): string {
+  return typeof v === 'string' ? v : '';
+}
+
+/** "Artist - Title" when both are there, else the title, else the raw text (may be empty). */
+export function metadataLine(m: unknown): string {
+  if (!m || typeof m !== 'object') return '';
+  const { artist, title, raw } = m as StreamMetadata;
+  const a = text(artist);
+  const t = text(title);
+  if (a !== '' && t !== '') return `${a} - ${t}`;
+  if (t !== '') return t;
+  return text(raw);
+}

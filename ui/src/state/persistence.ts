@@ -1,0 +1,26 @@
+import { effect } from '@preact/signals';
+import type { AppState } from './appState';
+import { KEYS, writeJson, writeText, type TextStore } from './storage';
+
+/**
+ * Writes each persisted item back whole after every change. Called once right after the first
+ * display: effects run at creation, so the first write happens at once and in this order
+ * (catalogue, schedules, ranking when one is held, covers, selected id, settings).
+ */
+export function startPersistence(s: AppState, store: TextStore | undefined): () => void {
+  const disposers = [
+    effect(() => writeJson(KEYS.radios, s.catalogue.value, store)),
+    effect(() => writeJson(KEYS.schedules, s.schedules.value, store)),
+    effect(() => {
+      const r = s.ranking.value;
+      if (r) writeJson(KEYS.topSongs, r, store);
+    }),
+    effect(() => writeJson(KEYS.topSongCovers, s.covers.value, store)),
+    effect(() => writeText(KEYS.selected, s.selectedId.value, store)),
+    effect(() => {
+      const { folder, anonymousStatisticsEnabled, analyticsNextAttemptAt } = s.settings.value;
+      writeJson(KEYS.settings, { folder, anonymousStatisticsEnabled, analyticsNextAttemptAt }, store);
+    }),
+  ];
+  return () => disposers.forEach((d) => d());
+}

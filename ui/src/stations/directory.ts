@@ -1,0 +1,153 @@
+import type { RadioEntry } from './types';
+
+// Turning the station directory's answer into catalogue entries. Everything here is pure so the
+// merge can be checked without a network or a page.
+
+export const NEW_STATION_WINDOW_MS = 604_800_000; // 7 days
+export const SYNC_INTERVAL_MS = 86_400_000; // 24 hours
+export const DIRECTORY_PATH = '/api/v1/radios';
+
+const HTTP_URL = /^https?:\/\//i;
+const WEBSITE_URL = /^https?:\/\/\S+$/i;
+
+type Json = Record<string, unknown>;
+
+function isRecord(v: unknown): v is Json {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+function trimmedText(v: unknown): string | undefined {
+  return typeof v === 'string' ? v.trim() : undefined;
+}
+
+function finite(v: unknown): number | undefined {
+  return typeof v === 'number' && Number.isFinite(v) ? v : undefined;
+}
+
+function within(v: unknown, limit: number): number | undefined {
+  const n = finite(v);
+  return n !== undefined && n >= -limit && n <= limit ? n : undefined;
+}
+
+export function isHttpUrl(v: string): boolean {
+  return HTTP_URL.test(v);
+}
+
+/** An http(s) address without blanks, trimmed; anything else gives no value. */
+export function normalizeWebsiteUrl(value: unknown): string | undefined {
+  if (typeof value !== 'string') return undefined;
+  const t = value.trim();
+  return WEBSITE_URL.test(t) ? t : undefined;
+}
+
+/** Non-blank text the date parser accepts, returned unchanged; anything else gives no value. */
+export function validDateText(value: unknown): string | undefined {
+  if (typeof value !== 'string' || value.trim() === '') return undefined;
+  return Number.isNaN(Date.parse(value)) ? undefined : value;
+}
+
+/** Entered the directory within the last 7 days (never when dated in the future). */
+export function isNewStation(entry: Pick<RadioEntry, 'createdAt'>, now: number): boolean {
+  if (!entry.createdAt) return false;
+  const t = Date.parse(entry.createdAt);
+  if (Number.isNaN(t)) return false;
+  return t <= now && now - t < NEW_STATION_WINDOW_MS;
+}
+
+/** Whether the automatic sync is due, given the stored last-sync text. */
+export function syncDue(storedLastSync: string | null, now: number): boolean {
+  const last = storedLastSync === null || storedLastSync.trim() === '' ? 0 : Number(storedLastSync);
+  if (!Number.isFinite(last) || last <= 0) return true;
+  return last > now || now - last >= SYNC_INTERVAL_MS;
+}
+
+export class DirectoryError extends Error {}
+
+/** The `items` array of a directory answer, or an error when the answer has none. */
+export function directoryItems(body: unknown): unknown[] {
+  if (!isRecord(body) || !Array.isArray(body.items)) throw new DirectoryError('directory answer without items');
+  return body.items;
+}
+
+/** `playerEnabled` counts as JavaScript truthiness does for JSON: false, null, 0 and "" are off. */
+function playerEnabled(item: Json): boolean {
+  return Boolean(item.playerEnabled);
+}
+
+export function countEnabled(items: readonly unknown[]): number {
+  let n = 0;
+  for (const item of items) if (isRecord(item) && playerEnabled(item)) n++;
+  return n;
+}
+
+function cleanGenres(v: unknown): string[] {
+  if (!Array.isArray(v)) return [];
+  const out: string[] = [];
+  for (const g of v) if (typeof g === 'string' && g.trim() !== '') out.push(g.trim());
+  return out;
+}
+
+/** One directory item as a catalogue entry, inheriting what the directory does not carry. */
+export function entryFromItem(item: Json, previous: RadioEntry | undefined): RadioEntry {
+  const genres = cleanGenres(item.genres);
+  const category = genres.length > 0 ? genres.join(' · ') : previous?.category ? previous.category : 'Ondalume';
+  const entry: RadioEntry = {
+    id: item.id as string,
+    name: item.name as string,
+    city: trimmedText(item.city) ?? '',
+    state: trimmedText(item.state) ?? '',
+    country: trimmedText(item.country) ?? previous?.country,
+    category,
+    region: trimmedText(item.region) ?? '',
+    genres,
+    broadcastType: trimmedText(item.broadcastType),
+    frequency: finite(item.frequency),
+    frequencyUnit: trimmedText(item.frequencyUnit),
+    dialLabel: trimmedText(item.dialLabel),
+    latitude: within(item.latitude, 90),
+    longitude: within(item.longitude, 180),
+    websiteUrl: normalizeWebsiteUrl(item.websiteUrl),
+    createdAt: validDateText(item.createdAt) ?? previous?.createdAt,
+    updatedAt: validDateText(item.updatedAt) ?? previous?.updatedAt,
+    logo: typeof item.logoUrl === 'string' ? item.logoUrl : '',
+    streamUrl: item.streamUrl as string,
+    notes: previous?.notes ?? '',
+    favorite: previous?.favorite ?? false,
+    source: 'site',
+  };
+  for (const key of Object.keys(entry) as (keyof RadioEntry)[]) {
+    if (entry[key] === undefined) delete entry[key];
+  }
+  return entry;
+}
+
+function nonEmptyText(v: unknown): v is string {
+  return typeof v === 'string' && v !== '';
+}
+
+/**
+ * The catalogue after a directory answer: the directory's playable stations in its order,
+ * each inheriting notes, favourite mark and missing dates from the entry it takes over (same
+ * id, else same stream address), then the user's own stations that the directory did not
+ * replace. Built-in and earlier directory stations that the answer no longer lists are gone.
+ */
+export function mergeDirectory(current: readonly RadioEntry[], items: readonly unknown[]): RadioEntry[] {
+  const byId = new Map<string, RadioEntry>();
+  const byStream = new Map<string, RadioEntry>();
+  for (const e of current) {
+    byId.set(e.id, e);
+    byStream.set(e.streamUrl, e);
+  }
+  const built: RadioEntry[] = [];
+  const builtIds = new Set<string>();
+  for (const item of items) {
+    if (!isRecord(item) || !playerEnabled(item)) continue;
+    const { id, name, streamUrl } = item;
+    if (!nonEmptyText(id) || !nonEmptyText(name) || !nonEmptyText(streamUrl) || !isHttpUrl(streamUrl)) continue;
+    const previous = byId.get(id) ?? byStream.get(streamUrl);
+    built.push(entryFromItem(item, previous));
+    builtIds.add(id);
+  }
+  const locals = current.filter((e) => e.source === 'local' && !builtIds.has(e.id));
+  return built.concat(locals);
+}

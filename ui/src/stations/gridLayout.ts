@@ -1,0 +1,34 @@
+// Geometry of the station grid. Only the rows near the viewport are rendered, so a directory of
+// thousands of stations costs what a screenful does.
+
+export const CARD_MIN_WIDTH = 270;
+export const GRID_GAP = 10;
+export const CARD_HEIGHT = 112;
+export const NARROW_WINDOW = 1120;
+
+/** As many columns of at least 270 px as fit; exactly two in a window 1120 px wide or less. */
+export function gridColumns(containerWidth: number, windowWidth: number): number {
+  if (windowWidth <= NARROW_WINDOW) return 2;
+  return Math.max(1, Math.floor((containerWidth + GRID_GAP) / (CARD_MIN_WIDTH + GRID_GAP)));
+}
+
+export interface RowWindow {
+  first: number;
+  last: number; // exclusive
+}
+
+/**
+ * Rows that intersect the viewport, plus `overscan` rows on each side. `offset` is how far the
+ * viewport's top is below the grid's top (negative while the grid starts further down).
+ */
+export function rowWindow(offset: number, viewportHeight: number, rowCount: number, overscan = 2): RowWindow {
+  const pitch = CARD_HEIGHT + GRID_GAP;
+  if (rowCount <= 0) return { first: 0, last: 0 };
+  const first = Math.max(0, Math.floor(offset / pitch) - overscan);
+  const last = Math.min(rowCount, Math.ceil((offset + viewportHeight) / pitch) + overscan);
+  return { first: Math.min(first, rowCount), last: Math.max(last, Math.min(first, rowCount)) };
+}
+
+export function gridHeight(rowCount: number): number {
+  return rowCount <= 0 ? 0 : rowCount * CARD_HEIGHT + (rowCount - 1) * GRID_GAP;
+}

@@ -1,0 +1,99 @@
+import type { RadioEntry, SortOrder } from './types';
+
+// Search, filters and sort of the station list. Brazilian Portuguese lower-casing for the
+// search (no accent folding: "sao" does not find "São"), collation for the order.
+
+const LOCALE = 'pt-BR';
+const nameCollator = new Intl.Collator(LOCALE, { sensitivity: 'base', numeric: true });
+const optionCollator = new Intl.Collator(LOCALE);
+
+export function lowerPt(text: string): string {
+  return text.toLocaleLowerCase(LOCALE);
+}
+
+const haystacks = new WeakMap<RadioEntry, string>();
+
+/** The text a search looks into; entries are immutable, so it is built once per entry. */
+export function haystack(e: RadioEntry): string {
+  let h = haystacks.get(e);
+  if (h === undefined) {
+    h = lowerPt(
+      [e.name, e.city, e.state, e.region ?? '', e.category, e.dialLabel ?? '', (e.genres ?? []).join(' ')].join(' '),
+    );
+    haystacks.set(e, h);
+  }
+  return h;
+}
+
+export function compareNames(a: RadioEntry, b: RadioEntry): number {
+  return nameCollator.compare(a.name, b.name);
+}
+
+function timeOf(e: RadioEntry): number {
+  return e.createdAt ? Date.parse(e.createdAt) : Number.NaN;
+}
+
+export function compareNewest(a: RadioEntry, b: RadioEntry): number {
+  const ta = timeOf(a);
+  const tb = timeOf(b);
+  const va = !Number.isNaN(ta);
+  const vb = !Number.isNaN(tb);
+  if (va || vb) {
+    if (!va) return 1;
+    if (!vb) return -1;
+    if (ta !== tb) return tb - ta;
+  }
+  return compareNames(a, b);
+}
+
+/** Plain numbers whatever the unit, so AM (kHz) follows FM (MHz); no frequency goes last. */
+export function compareFrequency(a: RadioEntry, b: RadioEntry): number {
+  const fa = a.frequency ?? Number.POSITIVE_INFINITY;
+  const fb = b.frequency ?? Number.POSITIVE_INFINITY;
+  if (fa !== fb) return fa < fb ? -1 : 1;
+  return compareNames(a, b);
+}
+
+export const COMPARATORS: Record<SortOrder, (a: RadioEntry, b: RadioEntry) => number> = {
+  name: compareNames,
+  newest: compareNewest,
+  frequency: compareFrequency,
+};
+
+export interface ListQuery {
+  favoritesOnly: boolean;
+  search: string;
+  region: string;
+  genre: string;
+  sort: SortOrder;
+}
+
+export function visibleStations(catalogue: readonly RadioEntry[], q: ListQuery): RadioEntry[] {
+  const needle = lowerPt(q.search.trim());
+  const out = catalogue.filter(
+    (e) =>
+      (!q.favoritesOnly || e.favorite === true) &&
+      (needle === '' || haystack(e).includes(needle)) &&
+      (q.region === '' || e.region === q.region) &&
+      (q.genre === '' || (e.genres ?? []).includes(q.genre)),
+  );
+  return out.sort(COMPARATORS[q.sort]);
+}
+
+export function regionOptions(catalogue: readonly RadioEntry[]): string[] {
+  const set = new Set<string>();
+  for (const e of catalogue) if (typeof e.region === 'string' && e.region !== '') set.add(e.region);
+  return [...set].sort(optionCollator.compare);
+}
+
+export function genreOptions(catalogue: readonly RadioEntry[]): string[] {
+  const set = new Set<string>();
+  for (const e of catalogue) for (const g of Array.isArray(e.genres) ? e.genres : []) if (typeof g === 'string') set.add(g);
+  return [...set].sort(optionCollator.compare);
+}
+
+/** "N estações" in the radios view (one included); "favorita" / "favoritas" in favourites. */
+export function countLabel(count: number, favorites: boolean): string {
+  if (!favorites) return `${count} estações`;
+  return `${count} ${count === 1 ? 'favorita' : 'favoritas'}`;
+}

@@ -1,0 +1,30 @@
+import { Heart, ListMusic } from 'lucide-preact';
+import type { StartupTask, ViewDefinition } from '../app/views';
+import { KEYS, readText } from '../state/storage';
+import { syncDue } from './directory';
+import { StationsPage } from './StationsPage';
+import { AUTO_SYNC_DELAY_MS } from './sync';
+
+export const radiosView: ViewDefinition = {
+  id: 'radios',
+  label: 'Rádios',
+  icon: ListMusic,
+  group: 'upper',
+  component: StationsPage,
+};
+
+export const favoritesView: ViewDefinition = {
+  id: 'favorites',
+  label: 'Favoritos',
+  icon: Heart,
+  group: 'upper',
+  component: StationsPage,
+  badge: (app) => app.state.favoriteCount.value,
+};
+
+/** Once per start: a directory sync 650 ms in, when the last one is a day old or unknown. */
+export const automaticSync: StartupTask = (app) => {
+  if (!syncDue(readText(KEYS.radiosLastSync, app.store), Date.now())) return;
+  const timer = setTimeout(() => void app.syncDirectory(true), AUTO_SYNC_DELAY_MS);
+  return () => clearTimeout(timer);
+};
