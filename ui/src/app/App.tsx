@@ -2,6 +2,7 @@ import { effect } from '@preact/signals';
 import { useEffect, useMemo } from 'preact/hooks';
 import { NoticeView } from '../notices/NoticeView';
 import { PlayerBar } from '../player/PlayerBar';
+import { RecordingModals } from '../recordings/RecordingModals';
 import { startPersistence } from '../state/persistence';
 import { defaultStore } from '../state/storage';
 import { AddStationForm } from '../stations/AddStationForm';
@@ -69,6 +70,7 @@ export function App({ audio }: { audio: LiveAudio }) {
       <Content app={app} />
       <PlayerBar />
       <Modals app={app} />
+      <RecordingModals />
       <NoticeView />
     </div>
   );

@@ -3,7 +3,8 @@ import { aboutView } from '../about/view';
 import { contactView } from '../contact/view';
 import { dialView } from '../dial/view';
 import { trayEvents } from '../player/startup';
-import { initialRecordingsRefresh, recordingsView } from '../recordings/view';
+import { recordingStartup } from '../recordings/feature';
+import { recordingsView } from '../recordings/view';
 import { schedulesView } from '../schedules/view';
 import { settingsView } from '../settings/view';
 import { automaticSync, favoritesView, radiosView } from '../stations/view';
@@ -23,4 +24,4 @@ export const VIEWS: readonly ViewDefinition[] = [
   aboutView,
 ];
 
-export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, trayEvents, initialRecordingsRefresh];
+export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, trayEvents, recordingStartup];

@@ -1,16 +1,19 @@
-import { CircleStop } from 'lucide-preact';
+import { CircleStop, TriangleAlert } from 'lucide-preact';
 import { useApp } from '../app/context';
-import { finishRecording, formatElapsed, recordStation } from './recording';
+import { useRecording } from './feature';
+import { formatElapsed } from './format';
+import { RECORDING_TEXTS as T } from './texts';
 import './RecordControls.css';
 
 export function RecordButton() {
   const app = useApp();
+  const { recorder } = useRecording();
   const rec = app.state.recording.value;
   const station = app.state.currentStation.value;
   if (rec.active) {
-    const name = rec.radioName ?? 'rádio';
+    const label = `Parar gravação de ${rec.radioName ?? 'rádio'}`;
     return (
-      <button type="button" class="record-btn active" title={`Parar gravação de ${name}`} aria-label={`Parar gravação de ${name}`} onClick={() => void finishRecording(app)}>
+      <button type="button" class="record-btn active" title={label} aria-label={label} onClick={() => void recorder.finishRecording()}>
         <CircleStop size={20} aria-hidden="true" />
       </button>
     );
@@ -22,7 +25,7 @@ export function RecordButton() {
       title="Gravar agora"
       aria-label="Gravar agora"
       disabled={!station}
-      onClick={() => station && void recordStation(app, station)}
+      onClick={() => station && void recorder.recordStation(station)}
     >
       <span class="record-dot" />
     </button>
@@ -32,13 +35,20 @@ export function RecordButton() {
 /** The running recording's line above the transport; the only part of the bar the clock moves. */
 export function RecordingIndicator() {
   const app = useApp();
+  const { recorder } = useRecording();
   const rec = app.state.recording.value;
   if (!rec.active) return null;
-  const name = rec.radioName ?? 'rádio';
+  const now = app.state.clock.value;
+  const stalled = recorder.stalled(now);
   return (
-    <div class="recording-indicator" title={`Gravando ${name}`}>
-      <span class="pulse-dot" />
-      GRAVANDO {rec.radioName ?? 'RÁDIO'} · {formatElapsed(rec.startedAt, app.state.clock.value)}
+    <div
+      class={stalled ? 'recording-indicator stalled' : 'recording-indicator'}
+      title={stalled ? T.stalled : `Gravando ${rec.radioName ?? 'rádio'}`}
+      data-role="recording-indicator"
+    >
+      {stalled ? <TriangleAlert size={12} aria-hidden="true" /> : <span class="pulse-dot" />}
+      GRAVANDO {rec.radioName ?? 'RÁDIO'} · {formatElapsed(rec.startedAt, now)}
+      {stalled && <span class="stall-tag">· {T.stalledShort}</span>}
     </div>
   );
 }

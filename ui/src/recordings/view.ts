@@ -1,16 +1,16 @@
 import { Mic } from 'lucide-preact';
-import type { StartupTask, ViewDefinition } from '../app/views';
-import { placeholderView } from '../views/PlaceholderView';
-import { refreshRecordings } from './recording';
+import type { ViewDefinition } from '../app/views';
+import { recordingFeature } from './feature';
+import { RecordingsView } from './RecordingsView';
 
 export const recordingsView: ViewDefinition = {
   id: 'recordings',
   label: 'Gravações',
   icon: Mic,
   group: 'upper',
-  component: placeholderView('BIBLIOTECA', 'Gravações', Mic, 'Nenhuma gravação', 'As gravações em MP3 da sua pasta aparecem aqui.'),
-};
-
-export const initialRecordingsRefresh: StartupTask = (app) => {
-  void refreshRecordings(app);
+  component: RecordingsView,
+  // a recording loaded for playback does not follow the user to another view
+  onLeave: (app) => {
+    if (app.state.playback.value.path !== null) recordingFeature(app).player.stop();
+  },
 };

@@ -1,12 +1,12 @@
 import { Calendar } from 'lucide-preact';
 import type { ViewDefinition } from '../app/views';
-import { placeholderView } from '../views/PlaceholderView';
+import { SchedulesView } from './SchedulesView';
 
 export const schedulesView: ViewDefinition = {
   id: 'schedules',
   label: 'Agendamentos',
   icon: Calendar,
   group: 'upper',
-  component: placeholderView('GRAVAÇÃO AUTOMÁTICA', 'Agendamentos', Calendar, 'Nenhum agendamento', 'As gravações semanais que você agendar aparecem aqui.'),
+  component: SchedulesView,
   badge: (app) => app.state.enabledScheduleCount.value,
 };

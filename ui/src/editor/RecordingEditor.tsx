@@ -1,0 +1,149 @@
+import { LoaderCircle, Pause, Play, Scissors, X } from 'lucide-preact';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { formatPlaybackTime } from '../recordings/format';
+import type { RecordingInfo } from '../recordings/types';
+import { fieldSeconds, MIN_GAP, ZOOM, zoomFactor } from './markers';
+import { EditorSession, type EditorDeps } from './session';
+import { loadWavesurfer, themeColors, WAVEFORM_HEIGHT, type WaveformLoader } from './waveform';
+import './RecordingEditor.css';
+
+export interface RecordingEditorProps extends EditorDeps {
+  file: RecordingInfo;
+  /** the shell's address of the file */
+  url: string;
+  onClose(): void;
+  loader?: WaveformLoader;
+}
+
+export function RecordingEditor({ file, url, onClose, loader = loadWavesurfer, ...deps }: RecordingEditorProps) {
+  const session = useMemo(() => new EditorSession(file, deps), [file.path]);
+  const frame = useRef<HTMLDivElement>(null);
+  const audio = useRef<HTMLAudioElement>(null);
+
+  useEffect(() => {
+    if (audio.current) session.attachAudio(audio.current);
+    const container = frame.current;
+    if (container)
+      loader(container, url, themeColors(), session.waveformEvents, () => !session.closed).then(
+        (w) => w && (session.closed ? w.destroy() : session.attachWaveform(w)),
+        () => session.waveformFailed(),
+      );
+    return () => session.close();
+  }, [session]);
+
+  const { duration, position, start, end, zoom, previewing, saving, error } = session;
+  const d = duration.value;
+  const valid = session.valid;
+  return (
+    <div
+      class="modal-backdrop"
+      onPointerDown={(e) => {
+        if (e.target === e.currentTarget) onClose();
+      }}
+    >
+      <section class="modal wide editor" role="dialog" aria-modal="true" aria-label="Cortar gravação">
+        <header class="modal-header">
+          <div class="editor-heading">
+            <span class="eyebrow">EDIÇÃO NÃO DESTRUTIVA</span>
+            <h2>Cortar gravação</h2>
+            <span class="editor-file ellipsis">{file.name}</span>
+          </div>
+          <button type="button" class="icon-btn" aria-label="Fechar" title="Fechar" onClick={onClose}>
+            <X size={18} aria-hidden="true" />
+          </button>
+        </header>
+
+        <div class="waveform-frame" ref={frame} style={{ minHeight: `${WAVEFORM_HEIGHT}px` }} data-role="waveform" />
+        <audio ref={audio} src={url} preload="metadata" hidden
+          onLoadedMetadata={() => session.audioMetadata()}
+          onTimeUpdate={() => session.audioTime()}
+          onPlay={() => session.audioPlaying(true)}
+          onPause={() => session.audioPlaying(false)}
+        />
+
+        <div class="editor-time">
+          <b>{formatPlaybackTime(position.value)}</b> de {formatPlaybackTime(d)}
+        </div>
+
+        <label class="editor-zoom">
+          <span>Zoom da forma de onda</span>
+          <input
+            type="range"
+            min={ZOOM.min}
+            max={ZOOM.max}
+            step={1}
+            value={zoom.value}
+            aria-label="Zoom da forma de onda"
+            onInput={(e) => session.setZoom(Number(e.currentTarget.value))}
+          />
+          <span class="zoom-factor">{zoomFactor(zoom.value)}</span>
+        </label>
+
+        <div class="editor-markers">
+          <div class="marker">
+            <span class="eyebrow">INÍCIO</span>
+            <b>{formatPlaybackTime(start.value)}</b>
+            <button type="button" class="btn" disabled={d === 0} onClick={() => session.markStart()}>
+              Marcar aqui
+            </button>
+          </div>
+          <div class="marker">
+            <span class="eyebrow">FIM</span>
+            <b>{formatPlaybackTime(end.value)}</b>
+            <button type="button" class="btn" disabled={d === 0} onClick={() => session.markEnd()}>
+              Marcar aqui
+            </button>
+          </div>
+        </div>
+
+        <div class="editor-fine">
+          <label class="field">
+            Início
+            <input
+              type="number"
+              min={0}
+              max={Math.max(0, end.value - MIN_GAP)}
+              step={0.1}
+              value={start.value.toFixed(1)}
+              onChange={(e) => session.setStart(fieldSeconds(e.currentTarget.value))}
+            />
+          </label>
+          <label class="field">
+            Fim
+            <input
+              type="number"
+              min={Math.min(d, start.value + MIN_GAP)}
+              max={d > 0 ? d : undefined}
+              step={0.1}
+              value={end.value.toFixed(1)}
+              onChange={(e) => session.setEnd(fieldSeconds(e.currentTarget.value))}
+            />
+          </label>
+          <span class="editor-length">
+            Duração do trecho: <b>{formatPlaybackTime(Math.max(0, end.value - start.value))}</b>
+          </span>
+        </div>
+
+        <p class="editor-note">
+          O arquivo original permanece intacto. O novo MP3 será salvo na mesma pasta, com “- editado” no nome.
+        </p>
+        {error.value && (
+          <p class="editor-error" role="alert">
+            {error.value}
+          </p>
+        )}
+
+        <footer class="modal-footer">
+          <button type="button" class="btn" disabled={!valid} onClick={() => session.togglePreview()}>
+            {previewing.value ? <Pause size={17} aria-hidden="true" /> : <Play size={17} aria-hidden="true" />}
+            {previewing.value ? 'Pausar prévia' : 'Prévia do trecho'}
+          </button>
+          <button type="button" class="btn btn-primary" disabled={!valid || saving.value} onClick={() => void session.save()}>
+            {saving.value ? <LoaderCircle size={17} class="spin" aria-hidden="true" /> : <Scissors size={17} aria-hidden="true" />}
+            {saving.value ? 'Salvando' : 'Salvar cópia editada'}
+          </button>
+        </footer>
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+import { useApp } from '../app/context';
+import { fileName } from '../editor/session';
+import { RecordingEditor } from '../editor/RecordingEditor';
+import { ScheduleForm } from '../schedules/ScheduleForm';
+import { errorText, fileUrl, invoke, isDesktopShell } from '../shell/bridge';
+import { useRecording } from './feature';
+import { RECORDING_TEXTS as T } from './texts';
+
+/** The schedule form and the recording editor, over the main window's content. */
+export function RecordingModals() {
+  const app = useApp();
+  const { editing, recorder } = useRecording();
+  const s = app.state;
+  const station = s.currentStation.value;
+  const file = editing.value;
+  const closeEditor = () => (editing.value = null);
+  return (
+    <>
+      {s.scheduleFormOpen.value && station && (
+        <ScheduleForm station={station} onClose={() => (s.scheduleFormOpen.value = false)} />
+      )}
+      {file && isDesktopShell() && (
+        <RecordingEditor
+          key={file.path}
+          file={file}
+          url={fileUrl(file.path)}
+          onClose={closeEditor}
+          trim={(inputPath, startSeconds, endSeconds) =>
+            invoke<string>('trim_recording', { inputPath, startSeconds, endSeconds }).then(String)
+          }
+          onSaved={(path) => {
+            closeEditor();
+            void recorder.refreshRecordings().then(() => app.notices.showNotice(T.trimSaved(fileName(path)), 'success'));
+          }}
+          errorText={errorText}
+        />
+      )}
+    </>
+  );
+}

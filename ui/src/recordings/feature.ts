@@ -1,0 +1,97 @@
+// The recording features of one main window: the recorder, the playback of recordings through
+// the page's second audio element, the editor's target and, in the desktop application, the
+// scheduler. Built on first use, so the player bar can render before the start-up tasks run.
+
+import type { Signal } from '@preact/signals';
+import type { AppContext } from '../app/context';
+import { useApp } from '../app/context';
+import type { StartupTask } from '../app/views';
+import { playerHooks } from '../player/hooks';
+import { Scheduler } from '../schedules/scheduler';
+import { errorText, fileUrl, invoke, isDesktopShell, pickFolder } from '../shell/bridge';
+import { RecordingPlayer } from './playback';
+import { Recorder, type RecordingBackend } from './recorder';
+import type { ActiveSchedule, RecordingInfo } from './types';
+
+export interface RecordingFeature {
+  recorder: Recorder;
+  player: RecordingPlayer;
+  /** the recording open in the editor, or null */
+  editing: Signal<RecordingInfo | null>;
+  audio: HTMLAudioElement | null;
+}
+
+const features = new WeakMap<AppContext, RecordingFeature>();
+
+// The shared state holder keeps these three loosely typed; this feature is their only writer.
+function typedState(app: AppContext) {
+  const s = app.state;
+  return {
+    ...s,
+    recordings: s.recordings as unknown as Signal<RecordingInfo[]>,
+    activeSchedule: s.activeSchedule as unknown as Signal<ActiveSchedule | null>,
+    editing: s.editing as unknown as Signal<RecordingInfo | null>,
+  };
+}
+
+function shellBackend(): RecordingBackend | null {
+  return isDesktopShell() ? { invoke: (cmd, args) => invoke(cmd, args), pickFolder } : null;
+}
+
+function playbackElement(): HTMLAudioElement | null {
+  if (typeof document === 'undefined') return null;
+  const audio = document.createElement('audio');
+  audio.id = 'recording-audio';
+  audio.preload = 'metadata';
+  audio.hidden = true;
+  document.body.appendChild(audio);
+  return audio;
+}
+
+export function recordingFeature(app: AppContext): RecordingFeature {
+  const existing = features.get(app);
+  if (existing) return existing;
+  const s = typedState(app);
+  const audio = playbackElement();
+  const player = new RecordingPlayer(s, {
+    audio: () => audio,
+    fileUrl: isDesktopShell() ? fileUrl : null,
+    notify: app.notices.showNotice,
+    pauseLive: (line) => app.player.pauseForRecording(line),
+  });
+  const recorder = new Recorder(s, {
+    backend: shellBackend(),
+    notify: app.notices.showNotice,
+    confirm: (text) => window.confirm(text),
+    now: () => Date.now(),
+    errorText,
+    playbackPath: () => s.playback.value.path,
+    stopRecordingPlayback: () => player.stop(),
+  });
+  const feature: RecordingFeature = { recorder, player, editing: s.editing, audio };
+  features.set(app, feature);
+  return feature;
+}
+
+export function useRecording(): RecordingFeature {
+  return recordingFeature(useApp());
+}
+
+/** Connects playback to the live player and starts the scheduler (desktop application only). */
+export const recordingStartup: StartupTask = (app) => {
+  const f = recordingFeature(app);
+  playerHooks.stopRecordingPlayback = () => f.player.stop();
+  const detach = f.audio ? f.player.attach(f.audio) : () => {};
+  const scheduler = isDesktopShell()
+    ? new Scheduler(typedState(app), {
+        recordStation: (station, schedule) => f.recorder.recordStation(station, schedule),
+        finishRecording: () => f.recorder.finishRecording(),
+        now: () => new Date(),
+      })
+    : null;
+  return () => {
+    scheduler?.dispose();
+    detach();
+    f.recorder.dispose();
+  };
+};

@@ -1,0 +1,81 @@
+import { CalendarPlus, ChevronDown, Clock, RefreshCw } from 'lucide-preact';
+import { useState } from 'preact/hooks';
+import { useApp } from '../app/context';
+import { Modal } from '../components/Modal';
+import { StationLogo } from '../components/StationLogo';
+import type { RadioEntry } from '../stations/types';
+import { createSchedule, DAY_NAMES, INITIAL_DRAFT, toggleDay, type ScheduleDraft } from './days';
+import './schedules.css';
+
+export function ScheduleForm({ station, onClose }: { station: RadioEntry; onClose(): void }) {
+  const app = useApp();
+  const [draft, setDraft] = useState<ScheduleDraft>(INITIAL_DRAFT);
+  const time = (key: 'startTime' | 'endTime') => ({
+    value: draft[key],
+    onInput: (e: Event) => {
+      const value = (e.currentTarget as HTMLInputElement).value;
+      setDraft((d) => ({ ...d, [key]: value }));
+    },
+  });
+  const save = () => {
+    if (draft.days.length === 0) return;
+    const s = app.state;
+    s.schedules.value = [...s.schedules.value, createSchedule(draft, station.id, Date.now())];
+    onClose();
+    app.notices.showNotice('Gravação agendada.', 'success');
+  };
+  return (
+    <Modal eyebrow="GRAVAÇÃO AUTOMÁTICA" title="Novo agendamento" onClose={onClose}>
+      <div class="schedule-station">
+        <StationLogo radio={station} size={44} />
+        <div>
+          <span class="eyebrow">RÁDIO</span>
+          <strong>{station.name}</strong>
+        </div>
+        <ChevronDown size={18} aria-hidden="true" class="schedule-chevron" />
+      </div>
+      <div class="schedule-times">
+        <label class="field">
+          <span>
+            <Clock size={14} aria-hidden="true" /> Início
+          </span>
+          <input type="time" name="startTime" {...time('startTime')} />
+        </label>
+        <span class="schedule-until">até</span>
+        <label class="field">
+          <span>
+            <Clock size={14} aria-hidden="true" /> Término
+          </span>
+          <input type="time" name="endTime" {...time('endTime')} />
+        </label>
+      </div>
+      <fieldset class="schedule-days">
+        <legend>Repetir nos dias</legend>
+        {DAY_NAMES.map((name, day) => (
+          <button
+            key={name}
+            type="button"
+            class={draft.days.includes(day) ? 'day-toggle on' : 'day-toggle'}
+            aria-pressed={draft.days.includes(day)}
+            onClick={() => setDraft((d) => ({ ...d, days: toggleDay(d.days, day) }))}
+          >
+            {name}
+          </button>
+        ))}
+      </fieldset>
+      <p class="schedule-note">
+        <RefreshCw size={14} aria-hidden="true" />
+        Em caso de oscilação, o gravador tentará se reconectar ao mesmo arquivo.
+      </p>
+      <footer class="modal-footer">
+        <button type="button" class="btn" onClick={onClose}>
+          Cancelar
+        </button>
+        <button type="button" class="btn btn-primary" disabled={draft.days.length === 0} onClick={save}>
+          <CalendarPlus size={17} aria-hidden="true" />
+          Salvar agendamento
+        </button>
+      </footer>
+    </Modal>
+  );
+}
