@@ -1,0 +1,121 @@
+import { describe, expect, it } from 'vitest';
+import { builtinStations } from './builtin';
+import { countLabel, genreOptions, haystack, regionOptions, visibleStations, type ListQuery } from './search';
+import type { RadioEntry } from './types';
+
+const st = (name: string, over: Partial<RadioEntry> = {}): RadioEntry => ({
+  id: name,
+  name,
+  city: '',
+  state: '',
+  category: '',
+  logo: '',
+  streamUrl: `http://s.example/${encodeURIComponent(name)}`,
+  notes: '',
+  favorite: false,
+  source: 'site',
+  ...over,
+});
+
+const q = (over: Partial<ListQuery> = {}): ListQuery => ({ favoritesOnly: false, search: '', region: '', genre: '', sort: 'name', ...over });
+const names = (list: RadioEntry[]) => list.map((e) => e.name);
+
+describe('search', () => {
+  const catalogue = builtinStations('https://api.example');
+  it.each([
+    ['são', ['Energia SP', 'Jovem Pan SP', 'Mix SP', 'TransAmerica SP']],
+    ['  SÃO PAULO ', ['Energia SP', 'Jovem Pan SP', 'Mix SP', 'TransAmerica SP']],
+    ['sao', []],
+    ['regional', ['GVC RS', 'Rádio SDS RS', 'Vênus Venâncio Aires RS']],
+    ['', names(visibleStations(catalogue, q()))],
+  ])('%j finds %j', (search, expected) => {
+    expect(names(visibleStations(catalogue, q({ search })))).toEqual(expected);
+  });
+
+  it('looks into region, dial label and genres but not notes or the stream address', () => {
+    const e = st('X', { region: 'Sul', dialLabel: '94.3 FM', genres: ['Forró'], notes: 'segredo' });
+    expect(haystack(e)).toContain('sul');
+    expect(haystack(e)).toContain('94.3 fm');
+    expect(haystack(e)).toContain('forró');
+    expect(visibleStations([e], q({ search: 'segredo' }))).toEqual([]);
+    expect(visibleStations([e], q({ search: 's.example' }))).toEqual([]);
+  });
+
+  it('filters by exact region and genre, and by favourites in the favourites view', () => {
+    const list = [
+      st('A', { region: 'Sul', genres: ['Pop'], favorite: true }),
+      st('B', { region: 'Sul', genres: ['Rock'] }),
+      st('C', { region: 'sul', genres: ['Pop'] }),
+    ];
+    expect(names(visibleStations(list, q({ region: 'Sul' })))).toEqual(['A', 'B']);
+    expect(names(visibleStations(list, q({ genre: 'Pop' })))).toEqual(['A', 'C']);
+    expect(names(visibleStations(list, q({ favoritesOnly: true })))).toEqual(['A']);
+  });
+});
+
+describe('sort orders', () => {
+  it('name: Portuguese collation, case and accents ignored, digit runs as numbers', () => {
+    const list = [st('102 Macapá AP'), st('98FM Curitiba PR'), st('Ébano'), st('eco'), st('Zeta'), st('abc')];
+    expect(names(visibleStations(list, q()))).toEqual(['98FM Curitiba PR', '102 Macapá AP', 'abc', 'Ébano', 'eco', 'Zeta']);
+  });
+
+  it('frequency: plain numbers whatever the unit, missing last in name order', () => {
+    const list = [
+      st('Sem B'),
+      st('AM', { frequency: 540, frequencyUnit: 'kHz' }),
+      st('Sem A'),
+      st('FM alta', { frequency: 107.9, frequencyUnit: 'MHz' }),
+      st('FM baixa', { frequency: 88.1, frequencyUnit: 'MHz' }),
+    ];
+    expect(names(visibleStations(list, q({ sort: 'frequency' })))).toEqual(['FM baixa', 'FM alta', 'AM', 'Sem A', 'Sem B']);
+  });
+
+  it('newest: later first, equal dates by name, undated and unparsable after the dated', () => {
+    const list = [
+      st('Velha', { createdAt: '2025-01-01T00:00:00Z' }),
+      st('Sem data B'),
+      st('Nova Z', { createdAt: '2026-05-01T00:00:00Z' }),
+      st('Quebrada', { createdAt: 'ontem' }),
+      st('Nova A', { createdAt: '2026-05-01T00:00:00Z' }),
+      st('Sem data A'),
+    ];
+    expect(names(visibleStations(list, q({ sort: 'newest' })))).toEqual([
+      'Nova A',
+      'Nova Z',
+      'Velha',
+      'Quebrada',
+      'Sem data A',
+      'Sem data B',
+    ]);
+  });
+
+  it('does not reorder the catalogue it was given', () => {
+    const list = [st('B'), st('A')];
+    visibleStations(list, q());
+    expect(names(list)).toEqual(['B', 'A']);
+  });
+});
+
+describe('options and counts', () => {
+  it('lists distinct non-empty regions and genres in collation order', () => {
+    const list = [
+      st('1', { region: 'Sul', genres: ['Sertanejo', 'pop'] }),
+      st('2', { region: '', genres: ['Pop'] }),
+      st('3', { region: 'Nordeste', genres: ['Sertanejo'] }),
+      st('4'),
+      st('5', { region: 'Centro-Oeste', genres: ['Forró'] }),
+    ];
+    expect(regionOptions(list)).toEqual(['Centro-Oeste', 'Nordeste', 'Sul']);
+    expect(genreOptions(list)).toEqual(['Forró', 'pop', 'Pop', 'Sertanejo']);
+  });
+
+  it.each([
+    [1, false, '1 estações'],
+    [19, false, '19 estações'],
+    [0, true, '0 favoritas'],
+    [1, true, '1 favorita'],
+    [2, true, '2 favoritas'],
+  ])('%i with favourites %s reads %j', (n, fav, text) => {
+    expect(countLabel(n, fav)).toBe(text);
+  });
+});

@@ -1,0 +1,82 @@
+import { describe, expect, it } from 'vitest';
+import { createAppState } from '../state/appState';
+import { KEYS, MemoryStore } from '../state/storage';
+import { SYNC_FAILED, syncDirectory } from './sync';
+
+function answer(status: number, body: string): typeof fetch {
+  return (async () => new Response(body, { status, headers: { 'content-type': 'application/json' } })) as typeof fetch;
+}
+
+function setup() {
+  const store = new MemoryStore();
+  store.setItem(KEYS.radiosLastSync, '123');
+  const s = createAppState(store, 0, 'https://api.example');
+  const notices: [string, string][] = [];
+  const deps = (f: typeof fetch) => ({ site: 'https://site.example', fetch: f, store, notify: (t: string, k: string) => notices.push([t, k]), now: () => 999 });
+  return { s, store, notices, deps };
+}
+
+const items = JSON.stringify({
+  items: [
+    { id: 'a', name: 'A', streamUrl: 'https://a.example/live', playerEnabled: true },
+    { id: 'rtmp', name: 'R', streamUrl: 'rtmp://r.example/live', playerEnabled: true },
+    { id: 'off', name: 'O', streamUrl: 'https://o.example/live', playerEnabled: false },
+  ],
+});
+
+describe('syncDirectory', () => {
+  it.each([
+    [false, 'Lista atualizada: 2 rádios do Ondalume.'],
+    [true, '2 rádios sincronizadas automaticamente.'],
+  ])('automatic %s: replaces the catalogue, stores the time and says %j', async (automatic, text) => {
+    const { s, store, notices, deps } = setup();
+    let url = '';
+    await syncDirectory(s, deps((async (u: string) => {
+      url = u;
+      return answer(200, items)();
+    }) as typeof fetch), automatic);
+    expect(url).toBe('https://site.example/api/v1/radios');
+    expect(s.catalogue.value.map((e) => e.id)).toEqual(['a']);
+    expect(store.getItem(KEYS.radiosLastSync)).toBe('999');
+    expect(notices).toEqual([[text, 'success']]);
+    expect(s.syncing.value).toBe(false);
+  });
+
+  it.each([
+    ['status 500', answer(500, items)],
+    ['a body that is not JSON', answer(200, '<html>')],
+    ['no items', answer(200, '{"radios":[]}')],
+    ['a network failure', (async () => Promise.reject(new TypeError('Failed to fetch'))) as typeof fetch],
+  ])('%s: warns and leaves the catalogue and the last-sync time alone', async (_label, f) => {
+    const { s, store, notices, deps } = setup();
+    const before = s.catalogue.value;
+    await syncDirectory(s, deps(f));
+    expect(s.catalogue.value).toBe(before);
+    expect(store.getItem(KEYS.radiosLastSync)).toBe('123');
+    expect(notices).toEqual([[SYNC_FAILED, 'warning']]);
+    expect(s.syncing.value).toBe(false);
+  });
+
+  it('merges into the catalogue as it stands when the answer arrives', async () => {
+    const { s, deps } = setup();
+    let respond: (r: Response) => void = () => {};
+    const pending = syncDirectory(s, deps((() => new Promise<Response>((r) => (respond = r))) as typeof fetch));
+    expect(s.syncing.value).toBe(true);
+    // while the request is out the user adds a station
+    s.catalogue.value = [...s.catalogue.value, { ...s.catalogue.value[0], id: 'local-5', source: 'local', streamUrl: 'http://l.example' }];
+    respond(new Response(items, { status: 200 }));
+    await pending;
+    expect(s.catalogue.value.map((e) => e.id)).toEqual(['a', 'local-5']);
+  });
+
+  it('keeps only playable stations from a 50,000-item answer full of wrong types', async () => {
+    const big = Array.from({ length: 50_000 }, (_, i) =>
+      i % 5 === 0 ? null : { id: i % 7 === 0 ? i : `d${i}`, name: `<b>R${i}</b>`, streamUrl: i % 3 ? `http://s.example/${i}` : 42, playerEnabled: i % 2 },
+    );
+    const { s, notices, deps } = setup();
+    await syncDirectory(s, deps(answer(200, JSON.stringify({ items: big }))));
+    expect(notices[0][1]).toBe('success');
+    expect(s.catalogue.value.length).toBeGreaterThan(0);
+    expect(s.catalogue.value.every((e) => typeof e.id === 'string' && e.streamUrl.startsWith('http://'))).toBe(true);
+  });
+});
