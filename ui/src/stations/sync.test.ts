@@ -3,8 +3,12 @@ import { createAppState } from '../state/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { SYNC_FAILED, syncDirectory } from './sync';
 
+function response(status: number, body: string): Response {
+  return new Response(body, { status, headers: { 'content-type': 'application/json' } });
+}
+
 function answer(status: number, body: string): typeof fetch {
-  return (async () => new Response(body, { status, headers: { 'content-type': 'application/json' } })) as typeof fetch;
+  return (async () => response(status, body)) as typeof fetch;
 }
 
 function setup() {
@@ -33,7 +37,7 @@ describe('syncDirectory', () => {
     let url = '';
     await syncDirectory(s, deps((async (u: string) => {
       url = u;
-      return answer(200, items)();
+      return response(200, items);
     }) as typeof fetch), automatic);
     expect(url).toBe('https://site.example/api/v1/radios');
     expect(s.catalogue.value.map((e) => e.id)).toEqual(['a']);
