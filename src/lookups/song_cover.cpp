@@ -1,0 +1,250 @@
+#include "lookups/song_cover.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "core/build_settings.hpp"
+#include "lookups/http_fetch.hpp"
+#include "platform/folders.hpp"
+#include "text/cover_key.hpp"
+#include "text/song_text.hpp"
+
+namespace ondalume {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+namespace msg = cover_messages;
+
+constexpr const char* kCacheExtensions[] = {"jpg", "png", "webp"};
+
+std::string user_agent(const Endpoints& endpoints) {
+  return "OndalumeDesktop/0.2.2 (" + endpoints.site + ")";
+}
+
+// The search syntax quotes values; a backslash or a double quote inside must be escaped.
+std::string escape_search_value(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Every byte except ASCII letters, digits and those in `keep` becomes %XX.
+std::string percent_encode(std::string_view text, std::string_view keep, bool space_as_plus) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alphanumeric || keep.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else if (c == ' ' && space_as_plus) {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Query parameters are sent form-encoded (application/x-www-form-urlencoded).
+std::string form_encode(std::string_view text) { return percent_encode(text, "*-._", true); }
+
+// A release id comes from the search answer; encoded (dots too, so never "..") it can only
+// ever be one path segment.
+std::string path_segment(std::string_view text) { return percent_encode(text, "-_~", false); }
+
+std::string search_address(const Endpoints& endpoints, std::string_view title, std::string_view artist) {
+  std::string query = "recording:\"" + escape_search_value(title) + "\" AND artist:\"" +
+                      escape_search_value(artist) + "\"";
+  return endpoints.musicbrainz + "/ws/2/recording/?query=" + form_encode(query) + "&fmt=json&limit=10";
+}
+
+std::string text_member(const json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// 0 best .. 4 worst: a release named like the song, official first; then official singles,
+// other official releases, and anything else.
+int release_rank(const json& release, const std::string& wanted_title) {
+  bool same_title = normalize_cover_text(text_member(release, "title")) == wanted_title;
+  bool official = text_member(release, "status") == "Official";
+  if (same_title) return official ? 0 : 1;
+  if (!official) return 4;
+  auto group = release.find("release-group");
+  bool single = group != release.end() && group->is_object() &&
+                text_member(*group, "primary-type") == "Single";
+  return single ? 2 : 3;
+}
+
+bool is_matching_recording(const json& recording, const std::string& wanted_title) {
+  if (!recording.is_object()) return false;
+  auto score = recording.find("score");
+  if (score == recording.end() || !score->is_number_unsigned() || score->get<uint64_t>() < 90)
+    return false;
+  return normalize_cover_text(text_member(recording, "title")) == wanted_title;
+}
+
+// Release ids in the order their covers are tried: by rank, ties in the order found; a
+// release listed under several recordings counts once, where it first appeared.
+std::vector<std::string> cover_candidates(const json& answer, const std::string& wanted_title) {
+  struct Candidate {
+    int rank;
+    std::string id;
+  };
+  std::vector<Candidate> found;
+  std::set<std::string> seen;
+  auto recordings = answer.is_object() ? answer.find("recordings") : answer.end();
+  if (!answer.is_object() || recordings == answer.end() || !recordings->is_array()) return {};
+  for (const json& recording : *recordings) {
+    if (!is_matching_recording(recording, wanted_title)) continue;
+    auto releases = recording.find("releases");
+    if (releases == recording.end() || !releases->is_array()) continue;
+    for (const json& release : *releases) {
+      if (!release.is_object()) continue;
+      auto id = release.find("id");
+      if (id == release.end() || !id->is_string() || !seen.insert(id->get<std::string>()).second)
+        continue;
+      found.push_back({release_rank(release, wanted_title), id->get<std::string>()});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+  std::vector<std::string> ids;
+  for (auto& candidate : found) ids.push_back(std::move(candidate.id));
+  return ids;
+}
+
+// Only the exact, case-sensitive image types we keep; parameters after ";" do not matter.
+std::optional<std::string> cover_extension(std::string_view content_type) {
+  for (unsigned char c : content_type)
+    if (c != '\t' && (c < 0x20 || c > 0x7E)) return std::nullopt;
+  content_type = content_type.substr(0, content_type.find(';'));
+  while (!content_type.empty() && (content_type.front() == ' ' || content_type.front() == '\t'))
+    content_type.remove_prefix(1);
+  while (!content_type.empty() && (content_type.back() == ' ' || content_type.back() == '\t'))
+    content_type.remove_suffix(1);
+  if (content_type == "image/jpeg" || content_type == "image/jpg") return "jpg";
+  if (content_type == "image/png") return "png";
+  if (content_type == "image/webp") return "webp";
+  return std::nullopt;
+}
+
+std::optional<fs::path> cached_cover(const fs::path& dir, const std::string& key) {
+  for (const char* extension : kCacheExtensions) {
+    fs::path file = dir / (key + "." + extension);
+    std::error_code error;
+    if (fs::is_regular_file(file, error) && fs::file_size(file, error) > 0 && !error) return file;
+  }
+  return std::nullopt;
+}
+
+// Written under a temporary name and renamed, so a reader never sees half a cover and a
+// failed write leaves nothing behind.
+bool write_cover_file(const fs::path& file, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  fs::path temporary = file;
+  temporary += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, file, error);
+  if (error) fs::remove(temporary, error);
+  return !error;
+}
+
+SongCoverResult granted(const fs::path& file, bool from_cache, AssetScope& assets) {
+  assets.grant(file);
+  return {file.string(), from_cache};
+}
+
+}  // namespace
+
+void to_json(json& out, const SongCoverResult& result) {
+  out = json::object();
+  out["filePath"] = result.file_path;
+  out["fromCache"] = result.from_cache;
+}
+
+fs::path cover_cache_dir() {
+  return user_data_dir() / build_settings::kIdentifier / "top-song-covers";
+}
+
+Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_arg,
+                                                       std::string_view title_arg,
+                                                       const Endpoints& endpoints, AssetScope& assets,
+                                                       const CoverOptions& options) {
+  const std::string artist = trim_unicode_space(artist_arg);
+  const std::string title = trim_unicode_space(title_arg);
+  if (artist.empty() || artist.size() > kArtistMaxBytes || title.empty() ||
+      title.size() > kTitleMaxBytes)
+    return std::optional<SongCoverResult>();
+
+  const std::string key = cover_key(artist, title);
+  const fs::path dir = cover_cache_dir();
+  if (!dir.is_absolute())
+    return fail(msg::kLocate + ("a pasta de dados do usuario nao e absoluta: " + dir.string()));
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) return fail(msg::kCreate + error.message());
+
+  if (auto hit = cached_cover(dir, key)) return std::optional(granted(*hit, true, assets));
+
+  auto client = HttpClient::create({.user_agent = user_agent(endpoints),
+                                    .overall_timeout = options.request_timeout});
+  if (!client) return fail(client.error());
+  FetchResult search = client.value().get(search_address(endpoints, title, artist), {}, kSearchBodyLimit);
+  switch (search.failure) {
+    case FetchFailure::None:
+      break;
+    case FetchFailure::Send:
+      return fail(msg::kSearch + search.error);
+    case FetchFailure::Status:
+      return fail(msg::kSearchStatus + search.error);
+    case FetchFailure::Body:
+    case FetchFailure::TooLarge:
+      return fail(msg::kSearchData + search.error);
+  }
+  json answer;
+  try {
+    answer = json::parse(search.response.body);
+  } catch (const json::parse_error& e) {
+    return fail(msg::kSearchData + std::string(e.what()));
+  }
+
+  std::vector<std::string> candidates = cover_candidates(answer, normalize_cover_text(title));
+  if (candidates.size() > kMaxCoverDownloads) candidates.resize(kMaxCoverDownloads);
+  for (const std::string& release : candidates) {
+    FetchResult cover = client.value().get(
+        endpoints.coverart + "/release/" + path_segment(release) + "/front-500", {}, kCoverBodyLimit);
+    if (!cover.ok() || cover.response.status < 200 || cover.response.status > 299) continue;
+    auto extension = cover_extension(cover.response.content_type);
+    if (!extension || cover.response.body.empty()) continue;
+    fs::path file = dir / (key + "." + *extension);
+    if (!write_cover_file(file, cover.response.body)) continue;
+    return std::optional(granted(file, false, assets));
+  }
+  return std::optional<SongCoverResult>();
+}
+
+}  // namespace ondalume

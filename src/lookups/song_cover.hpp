@@ -1,0 +1,51 @@
+#pragma once
+// `find_song_cover`: a front cover for a song, kept in the per-user cover cache. The cache is
+// looked at first; on a miss, MusicBrainz is searched for releases of the recording and the
+// Cover Art Archive is asked for their 500-pixel front covers, most suitable release first.
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/asset_scope.hpp"
+#include "core/endpoints.hpp"
+#include "core/result.hpp"
+
+namespace ondalume {
+
+namespace cover_messages {
+inline constexpr const char* kLocate = "Nao foi possivel localizar o cache de capas: ";
+inline constexpr const char* kCreate = "Nao foi possivel criar o cache de capas: ";
+inline constexpr const char* kSearch = "Nao foi possivel pesquisar a capa: ";
+inline constexpr const char* kSearchStatus = "A pesquisa de capas nao respondeu corretamente: ";
+inline constexpr const char* kSearchData = "A pesquisa de capas retornou dados invalidos: ";
+}  // namespace cover_messages
+
+struct SongCoverResult {
+  std::string file_path;
+  bool from_cache = false;
+};
+
+void to_json(nlohmann::json& out, const SongCoverResult& result);
+
+inline constexpr std::size_t kArtistMaxBytes = 180;
+inline constexpr std::size_t kTitleMaxBytes = 240;
+inline constexpr std::size_t kCoverBodyLimit = 3'000'000;
+inline constexpr std::size_t kSearchBodyLimit = 3'000'000;
+inline constexpr std::size_t kMaxCoverDownloads = 8;
+
+struct CoverOptions {
+  std::chrono::milliseconds request_timeout = std::chrono::seconds(16);  // shortened by tests
+};
+
+// <user data>/br.com.ondalume.desktop/top-song-covers
+std::filesystem::path cover_cache_dir();
+
+// A cached or freshly downloaded cover, granted in `assets`; nullopt when none can be had.
+Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist, std::string_view title,
+                                                       const Endpoints& endpoints, AssetScope& assets,
+                                                       const CoverOptions& options = {});
+
+}  // namespace ondalume
