@@ -2,7 +2,7 @@ import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Sciss
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
-import type { RecordingPlayback } from '../state/types';
+import { memo } from 'preact/compat';
 import { useRecording, type RecordingFeature } from './feature';
 import { formatElapsed, formatFileSize, formatPlaybackTime } from './format';
 import { RECORDING_TEXTS as T } from './texts';
@@ -40,7 +40,9 @@ function RunningCard({ feature }: { feature: RecordingFeature }) {
   );
 }
 
-function PlaybackControls({ playback, feature, volume }: { playback: RecordingPlayback; feature: RecordingFeature; volume: number }) {
+function PlaybackControls({ feature }: { feature: RecordingFeature }) {
+  const app = useApp();
+  const playback = app.state.playback.value;
   return (
     <div class="playback-line">
       <span class="playback-time">{formatPlaybackTime(playback.currentTime)}</span>
@@ -62,7 +64,7 @@ function PlaybackControls({ playback, feature, volume }: { playback: RecordingPl
         min={0}
         max={1}
         step={0.01}
-        value={volume}
+        value={app.state.playbackVolume.value}
         aria-label="Volume da gravação"
         onInput={(e) => feature.player.setVolume(Number(e.currentTarget.value))}
       />
@@ -70,13 +72,40 @@ function PlaybackControls({ playback, feature, volume }: { playback: RecordingPl
   );
 }
 
-function RecordingRow({ item, feature }: { item: RecordingInfo; feature: RecordingFeature }) {
+/** The play button; only the current row's follows the playback state. */
+function PlayButton({ item, feature, current }: { item: RecordingInfo; feature: RecordingFeature; current: boolean }) {
   const app = useApp();
-  const s = app.state;
-  const playback = s.playback.value;
-  const current = playback.path === item.path;
-  const playing = current && playback.playing;
-  const locked = item.path === s.recording.value.filePath;
+  const playback = current ? app.state.playback.value : null;
+  const playing = playback?.playing === true;
+  return (
+    <button
+      type="button"
+      class="play-small"
+      title={playing ? 'Pausar gravação' : 'Ouvir gravação'}
+      aria-label={playing ? 'Pausar gravação' : 'Ouvir gravação'}
+      onClick={() => void feature.player.toggle(item)}
+    >
+      {playback?.loading ? (
+        <LoaderCircle size={17} class="spin" aria-hidden="true" />
+      ) : playing ? (
+        <Pause size={17} fill="currentColor" aria-hidden="true" />
+      ) : (
+        <Play size={17} fill="currentColor" aria-hidden="true" />
+      )}
+    </button>
+  );
+}
+
+interface RowProps {
+  item: RecordingInfo;
+  feature: RecordingFeature;
+  current: boolean;
+  locked: boolean;
+}
+
+// Rows re-render only when their own item, current flag or lock changes: with thousands of
+// recordings, position updates during playback must not touch the others.
+const RecordingRow = memo(function RecordingRow({ item, feature, current, locked }: RowProps) {
   return (
     <li class={current ? 'recording-row current' : 'recording-row'} data-path={item.path}>
       <div class="recording-main">
@@ -110,33 +139,20 @@ function RecordingRow({ item, feature }: { item: RecordingInfo; feature: Recordi
         >
           <Trash2 size={17} aria-hidden="true" />
         </button>
-        <button
-          type="button"
-          class="play-small"
-          title={playing ? 'Pausar gravação' : 'Ouvir gravação'}
-          aria-label={playing ? 'Pausar gravação' : 'Ouvir gravação'}
-          onClick={() => void feature.player.toggle(item)}
-        >
-          {current && playback.loading ? (
-            <LoaderCircle size={17} class="spin" aria-hidden="true" />
-          ) : playing ? (
-            <Pause size={17} fill="currentColor" aria-hidden="true" />
-          ) : (
-            <Play size={17} fill="currentColor" aria-hidden="true" />
-          )}
-        </button>
+        <PlayButton item={item} feature={feature} current={current} />
       </div>
-      {current && <PlaybackControls playback={playback} feature={feature} volume={s.playbackVolume.value} />}
+      {current && <PlaybackControls feature={feature} />}
     </li>
   );
-}
+});
 
 export function RecordingsView() {
   const app = useApp();
   const feature = useRecording();
   const s = app.state;
   const list = s.recordings.value as RecordingInfo[];
-  const active = s.recording.value.active;
+  const { active, filePath } = s.recording.value;
+  const currentPath = feature.playbackPath.value;
   return (
     <div class="recordings-view">
       <PageHeader eyebrow="ARQUIVOS" title="Gravações" subtitle="Ouça seus MP3 sem sair do Ondalume.">
@@ -153,7 +169,13 @@ export function RecordingsView() {
       {list.length > 0 ? (
         <ul class="recording-list">
           {list.map((item) => (
-            <RecordingRow key={item.path} item={item} feature={feature} />
+            <RecordingRow
+              key={item.path}
+              item={item}
+              feature={feature}
+              current={item.path === currentPath}
+              locked={item.path === filePath}
+            />
           ))}
         </ul>
       ) : (

@@ -2,7 +2,7 @@
 // the page's second audio element, the editor's target and, in the desktop application, the
 // scheduler. Built on first use, so the player bar can render before the start-up tasks run.
 
-import type { Signal } from '@preact/signals';
+import { computed, type ReadonlySignal, type Signal } from '@preact/signals';
 import type { AppContext } from '../app/context';
 import { useApp } from '../app/context';
 import type { StartupTask } from '../app/views';
@@ -18,6 +18,8 @@ export interface RecordingFeature {
   player: RecordingPlayer;
   /** the recording open in the editor, or null */
   editing: Signal<RecordingInfo | null>;
+  /** path of the recording loaded for playback; changes far less often than the position */
+  playbackPath: ReadonlySignal<string | null>;
   audio: HTMLAudioElement | null;
 }
 
@@ -68,7 +70,13 @@ export function recordingFeature(app: AppContext): RecordingFeature {
     playbackPath: () => s.playback.value.path,
     stopRecordingPlayback: () => player.stop(),
   });
-  const feature: RecordingFeature = { recorder, player, editing: s.editing, audio };
+  const feature: RecordingFeature = {
+    recorder,
+    player,
+    editing: s.editing,
+    playbackPath: computed(() => s.playback.value.path),
+    audio,
+  };
   features.set(app, feature);
   return feature;
 }
