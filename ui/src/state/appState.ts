@@ -1,7 +1,7 @@
 import { computed, signal, type ReadonlySignal, type Signal } from '@preact/signals';
 import { serviceConfig } from '../shell/bridge';
 import { builtinStations } from '../stations/builtin';
-import { genreOptions, regionOptions, visibleStations } from '../stations/search';
+import { filterStations, genreOptions, regionOptions, sortStations } from '../stations/search';
 import type { RadioEntry, SortOrder } from '../stations/types';
 import { loadTheme, type ThemeSettings } from '../theme/theme';
 import { currentStationOf, readCatalogue } from './catalogueStore';
@@ -40,13 +40,15 @@ export function createAppState(store: TextStore | undefined, now = Date.now(), a
   const sort = signal<SortOrder>('name');
 
   const favoritesOnly = computed(() => view.value === 'favorites');
+  // Sorting is the costly part and depends only on the catalogue and the order, so a keystroke
+  // in the search box only filters the sorted list.
+  const sorted = computed(() => sortStations(catalogue.value, sort.value));
   const visible = computed(() =>
-    visibleStations(catalogue.value, {
+    filterStations(sorted.value, {
       favoritesOnly: favoritesOnly.value,
       search: search.value,
       region: regionFilter.value,
       genre: genreFilter.value,
-      sort: sort.value,
     }),
   );
   const regions = computed(() => regionOptions(catalogue.value));

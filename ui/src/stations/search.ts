@@ -18,7 +18,7 @@ export function haystack(e: RadioEntry): string {
   let h = haystacks.get(e);
   if (h === undefined) {
     h = lowerPt(
-      [e.name, e.city, e.state, e.region ?? '', e.category, e.dialLabel ?? '', (e.genres ?? []).join(' ')].join(' '),
+      [e.name, e.city, e.state, e.region ?? '', e.category, e.dialLabel ?? '', (Array.isArray(e.genres) ? e.genres : []).join(' ')].join(' '),
     );
     haystacks.set(e, h);
   }
@@ -48,8 +48,8 @@ export function compareNewest(a: RadioEntry, b: RadioEntry): number {
 
 /** Plain numbers whatever the unit, so AM (kHz) follows FM (MHz); no frequency goes last. */
 export function compareFrequency(a: RadioEntry, b: RadioEntry): number {
-  const fa = a.frequency ?? Number.POSITIVE_INFINITY;
-  const fb = b.frequency ?? Number.POSITIVE_INFINITY;
+  const fa = typeof a.frequency === 'number' && !Number.isNaN(a.frequency) ? a.frequency : Number.POSITIVE_INFINITY;
+  const fb = typeof b.frequency === 'number' && !Number.isNaN(b.frequency) ? b.frequency : Number.POSITIVE_INFINITY;
   if (fa !== fb) return fa < fb ? -1 : 1;
   return compareNames(a, b);
 }
@@ -68,16 +68,26 @@ export interface ListQuery {
   sort: SortOrder;
 }
 
-export function visibleStations(catalogue: readonly RadioEntry[], q: ListQuery): RadioEntry[] {
+/** The catalogue in the chosen order; a new array, the catalogue itself is left as it is. */
+export function sortStations(catalogue: readonly RadioEntry[], sort: SortOrder): RadioEntry[] {
+  return catalogue.slice().sort(COMPARATORS[sort]);
+}
+
+/** Keeps the order it is given, so a keystroke filters an already sorted list. */
+export function filterStations(sorted: readonly RadioEntry[], q: Omit<ListQuery, 'sort'>): RadioEntry[] {
   const needle = lowerPt(q.search.trim());
-  const out = catalogue.filter(
+  if (!q.favoritesOnly && needle === '' && q.region === '' && q.genre === '') return sorted as RadioEntry[];
+  return sorted.filter(
     (e) =>
       (!q.favoritesOnly || e.favorite === true) &&
       (needle === '' || haystack(e).includes(needle)) &&
       (q.region === '' || e.region === q.region) &&
-      (q.genre === '' || (e.genres ?? []).includes(q.genre)),
+      (q.genre === '' || (Array.isArray(e.genres) && e.genres.includes(q.genre))),
   );
-  return out.sort(COMPARATORS[q.sort]);
+}
+
+export function visibleStations(catalogue: readonly RadioEntry[], q: ListQuery): RadioEntry[] {
+  return filterStations(sortStations(catalogue, q.sort), q);
 }
 
 export function regionOptions(catalogue: readonly RadioEntry[]): string[] {
