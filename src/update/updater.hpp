@@ -1,0 +1,67 @@
+#pragma once
+// The updater service behind the bridge's `updater` member: checks the configured manifest,
+// then downloads the offered package, verifies its signature and puts it in place of the
+// program. Nothing downloaded is written next to the program, let alone run, before its
+// signature has been verified.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "core/build_settings.hpp"
+#include "core/result.hpp"
+#include "update/fetch.hpp"
+#include "update/manifest.hpp"
+
+namespace ondalume::update {
+
+inline constexpr std::chrono::milliseconds kCheckTimeout{5000};
+
+struct UpdaterSettings {
+  std::string manifest_address;      // the configured update address, never one from the page
+  std::string public_key;            // Base64 of the publisher's minisign public-key file
+  std::filesystem::path executable;  // the file a package replaces
+  std::string current_version = build_settings::kVersion;
+  FetchOptions package_fetch{std::chrono::seconds(8), std::chrono::minutes(15), 512ull << 20, true};
+};
+
+// Download progress, in the order: one started, one progress per chunk, one finished.
+struct DownloadEvent {
+  enum class Kind { started, progress, finished };
+  Kind kind;
+  std::optional<uint64_t> content_length;  // started: the announced size, when known
+  uint64_t chunk_length = 0;               // progress: bytes in this chunk
+};
+
+class Updater {
+ public:
+  explicit Updater(UpdaterSettings settings);
+
+  // Nothing when no newer version is offered. A newer offer is kept for
+  // `download_and_install`; a check that finds none forgets the previous offer.
+  Result<std::optional<UpdateOffer>> check(std::chrono::milliseconds timeout = kCheckTimeout);
+
+  // Installs the offer of the last check. `on_event` runs on the calling thread. One
+  // installation at a time; a second call meanwhile fails at once.
+  Status download_and_install(const std::function<void(const DownloadEvent&)>& on_event);
+
+  const std::filesystem::path& executable() const { return settings_.executable; }
+
+ private:
+  UpdaterSettings settings_;
+  std::mutex mutex_;
+  std::optional<UpdateOffer> offer_;
+  std::atomic<bool> installing_{false};
+};
+
+// The shapes the UI expects: {version, body?, date?} for an offer, and
+// {event: "Started"|"Progress"|"Finished", data} for download events.
+void to_json(nlohmann::json& out, const UpdateOffer& offer);
+void to_json(nlohmann::json& out, const DownloadEvent& event);
+
+}  // namespace ondalume::update

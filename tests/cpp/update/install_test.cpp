@@ -1,0 +1,94 @@
+// Putting a package in place of the program, and starting the program again.
+#include "update/install.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "signing.hpp"
+#include "update/messages.hpp"
+
+using namespace ondalume::update;
+using update_testing::read_file;
+using update_testing::TempDir;
+using update_testing::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+TEST(ReplaceFile, ReplacesTheRealFileBehindALinkKeepingItsPermissions) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "bin");
+  fs::path real = dir.path() / "bin" / "ondalume";
+  write_file(real, "programa antigo");
+  fs::permissions(real, fs::perms(0750));
+  fs::create_symlink(real, dir.path() / "atalho");
+
+  ASSERT_TRUE(replace_file_atomically(dir.path() / "atalho", "programa novo").ok());
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "atalho"));
+  EXPECT_EQ(read_file(real), "programa novo");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms(0750));
+  EXPECT_EQ(names_in(dir.path() / "bin"), std::vector<std::string>{"ondalume"});  // no temporary left
+}
+
+TEST(ReplaceFile, FailsWithoutTouchingAnythingWhenTheFolderIsNotWritable) {
+  TempDir dir;
+  fs::path target = dir.path() / "ondalume";
+  write_file(target, "programa antigo");
+  fs::permissions(dir.path(), fs::perms(0555));
+  // Root writes anywhere, so the attempt runs in a child without privileges.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    auto result = replace_file_atomically(target, "programa novo");
+    bool expected = !result.ok() && result.error() == messages::kFolderNotWritable + dir.path().string();
+    _exit(expected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(target), "programa antigo");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ondalume"});
+}
+
+TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArguments) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    restart_program("/bin/echo");
+    _exit(127);
+  }
+  close(out[1]);
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // echo prints the arguments after the program name: ours.
+  std::string cmdline = read_file("/proc/self/cmdline");
+  std::string expected;
+  for (size_t start = cmdline.find('\0') + 1; start < cmdline.size();) {
+    size_t end = cmdline.find('\0', start);
+    expected += (expected.empty() ? "" : " ") + cmdline.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(printed, expected + "\n");
+
+  EXPECT_EQ(restart_program("/nao/existe").error(), std::string(messages::kRestartFailed) + "No such file or directory");
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Key pairs and signatures made by the real minisign tool, for the updater's tests, with
+// the files in the Base64 form the manifest and build settings carry.
+#include <sodium.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+
+namespace update_testing {
+
+namespace fs = std::filesystem;
+
+inline std::string base64(std::string_view bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating NUL
+  return out;
+}
+
+inline std::string unbase64(std::string_view text) {
+  std::string out(text.size(), '\0');
+  size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    throw std::runtime_error("not Base64");
+  }
+  out.resize(length);
+  return out;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+inline void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "ondalume-update-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A minisign key pair without password.
+class Signer {
+ public:
+  Signer() {
+    run({"-G", "-W", "-p", (dir_.path() / "pub").string(), "-s", (dir_.path() / "sec").string()});
+  }
+
+  std::string public_key() const { return base64(read_file(dir_.path() / "pub")); }
+
+  // `legacy` signs the file itself ("Ed") instead of its BLAKE2b-512 hash ("ED"); without a
+  // trusted comment minisign writes its own, with tabs between the fields.
+  std::string sign(std::string_view data, bool legacy = false, const std::string& trusted_comment = "") const {
+    fs::path file = dir_.path() / "data";
+    fs::path signature = dir_.path() / "data.minisig";
+    write_file(file, data);
+    std::vector<std::string> args = {"-S", "-s", (dir_.path() / "sec").string(), "-m", file.string(),
+                                     "-x", signature.string()};
+    if (legacy) args.push_back("-l");
+    if (!trusted_comment.empty()) args.insert(args.end(), {"-t", trusted_comment});
+    run(args);
+    return base64(read_file(signature));
+  }
+
+ private:
+  static void run(const std::vector<std::string>& args) {
+    auto result = testing_support::run_program("/usr/bin/minisign", args);
+    if (result.exit_code != 0) throw std::runtime_error("minisign failed: " + result.err);
+  }
+
+  TempDir dir_;
+};
+
+}  // namespace update_testing
