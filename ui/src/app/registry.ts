@@ -7,7 +7,7 @@ import { recordingStartup } from '../recordings/feature';
 import { recordingsView } from '../recordings/view';
 import { schedulesView } from '../schedules/view';
 import { settingsView } from '../settings/view';
-import { automaticSync, favoritesView, radiosView } from '../stations/view';
+import { automaticSync, favoritesView, radiosView, warmSearch } from '../stations/view';
 import { topSongsView } from '../topSongs/view';
 import type { StartupTask, ViewDefinition } from './views';
 
@@ -24,4 +24,4 @@ export const VIEWS: readonly ViewDefinition[] = [
   aboutView,
 ];
 
-export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, trayEvents, recordingStartup];
+export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, warmSearch, trayEvents, recordingStartup];

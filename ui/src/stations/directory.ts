@@ -7,8 +7,7 @@ export const NEW_STATION_WINDOW_MS = 604_800_000; // 7 days
 export const SYNC_INTERVAL_MS = 86_400_000; // 24 hours
 export const DIRECTORY_PATH = '/api/v1/radios';
 
-const HTTP_URL = /^https?:\/\//i;
-const WEBSITE_URL = /^https?:\/\/\S+$/i;
+const BLANK = /\s/;
 
 type Json = Record<string, unknown>;
 
@@ -29,15 +28,24 @@ function within(v: unknown, limit: number): number | undefined {
   return n !== undefined && n >= -limit && n <= limit ? n : undefined;
 }
 
+/** Length of an "http://" or "https://" prefix (letters in any case), else 0. */
+function httpPrefix(v: string): number {
+  const head = v.slice(0, 8).toLowerCase();
+  if (head.startsWith('http://')) return 7;
+  if (head === 'https://') return 8;
+  return 0;
+}
+
 export function isHttpUrl(v: string): boolean {
-  return HTTP_URL.test(v);
+  return httpPrefix(v) > 0;
 }
 
 /** An http(s) address without blanks, trimmed; anything else gives no value. */
 export function normalizeWebsiteUrl(value: unknown): string | undefined {
   if (typeof value !== 'string') return undefined;
   const t = value.trim();
-  return WEBSITE_URL.test(t) ? t : undefined;
+  const prefix = httpPrefix(t);
+  return prefix > 0 && t.length > prefix && !BLANK.test(t) ? t : undefined;
 }
 
 /** Non-blank text the date parser accepts, returned unchanged; anything else gives no value. */
@@ -91,33 +99,30 @@ function cleanGenres(v: unknown): string[] {
 export function entryFromItem(item: Json, previous: RadioEntry | undefined): RadioEntry {
   const genres = cleanGenres(item.genres);
   const category = genres.length > 0 ? genres.join(' · ') : previous?.category ? previous.category : 'Ondalume';
-  const entry: RadioEntry = {
-    id: item.id as string,
-    name: item.name as string,
-    city: trimmedText(item.city) ?? '',
-    state: trimmedText(item.state) ?? '',
-    country: trimmedText(item.country) ?? previous?.country,
-    category,
-    region: trimmedText(item.region) ?? '',
-    genres,
-    broadcastType: trimmedText(item.broadcastType),
-    frequency: finite(item.frequency),
-    frequencyUnit: trimmedText(item.frequencyUnit),
-    dialLabel: trimmedText(item.dialLabel),
-    latitude: within(item.latitude, 90),
-    longitude: within(item.longitude, 180),
-    websiteUrl: normalizeWebsiteUrl(item.websiteUrl),
-    createdAt: validDateText(item.createdAt) ?? previous?.createdAt,
-    updatedAt: validDateText(item.updatedAt) ?? previous?.updatedAt,
-    logo: typeof item.logoUrl === 'string' ? item.logoUrl : '',
-    streamUrl: item.streamUrl as string,
-    notes: previous?.notes ?? '',
-    favorite: previous?.favorite ?? false,
-    source: 'site',
+  // Built field by field, leaving out what has no value (deleting keys afterwards is far slower
+  // at directory scale).
+  const entry = { id: item.id, name: item.name, city: trimmedText(item.city) ?? '', state: trimmedText(item.state) ?? '' } as RadioEntry;
+  const put = <K extends keyof RadioEntry>(key: K, value: RadioEntry[K] | undefined) => {
+    if (value !== undefined) entry[key] = value;
   };
-  for (const key of Object.keys(entry) as (keyof RadioEntry)[]) {
-    if (entry[key] === undefined) delete entry[key];
-  }
+  put('country', trimmedText(item.country) ?? previous?.country);
+  entry.category = category;
+  entry.region = trimmedText(item.region) ?? '';
+  entry.genres = genres;
+  put('broadcastType', trimmedText(item.broadcastType));
+  put('frequency', finite(item.frequency));
+  put('frequencyUnit', trimmedText(item.frequencyUnit));
+  put('dialLabel', trimmedText(item.dialLabel));
+  put('latitude', within(item.latitude, 90));
+  put('longitude', within(item.longitude, 180));
+  put('websiteUrl', normalizeWebsiteUrl(item.websiteUrl));
+  put('createdAt', validDateText(item.createdAt) ?? previous?.createdAt);
+  put('updatedAt', validDateText(item.updatedAt) ?? previous?.updatedAt);
+  entry.logo = typeof item.logoUrl === 'string' ? item.logoUrl : '';
+  entry.streamUrl = item.streamUrl as string;
+  entry.notes = previous?.notes ?? '';
+  entry.favorite = previous?.favorite ?? false;
+  entry.source = 'site';
   return entry;
 }
 

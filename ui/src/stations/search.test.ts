@@ -119,3 +119,19 @@ describe('options and counts', () => {
     expect(countLabel(n, fav)).toBe(text);
   });
 });
+
+describe('sortStations', () => {
+  it('gives the same order as the comparators for every sort order', async () => {
+    const { COMPARATORS, sortStations } = await import('./search');
+    const list = Array.from({ length: 60 }, (_, i) =>
+      st(`${['Rádio', 'radio', 'Ábaco', 'Zé'][i % 4]} ${i % 13}`, {
+        id: `s${i}`,
+        frequency: i % 5 === 0 ? undefined : [88.1, 540, 107.9][i % 3],
+        createdAt: i % 4 === 0 ? undefined : i % 7 === 0 ? 'quebrada' : `2026-0${(i % 3) + 1}-01T00:00:00Z`,
+      }),
+    );
+    for (const order of ['name', 'newest', 'frequency'] as const) {
+      expect(sortStations(list, order).map((e) => e.id)).toEqual(list.slice().sort(COMPARATORS[order]).map((e) => e.id));
+    }
+  });
+});

@@ -11,13 +11,20 @@ export function lowerPt(text: string): string {
   return text.toLocaleLowerCase(LOCALE);
 }
 
+// Portuguese has no special lower-casing rules (only Turkish, Azeri and Lithuanian do), so the
+// plain mapping gives the same text as the locale's at a fraction of the cost; haystacks of a
+// large directory are built with it.
+function lowerFast(text: string): string {
+  return text.toLowerCase();
+}
+
 const haystacks = new WeakMap<RadioEntry, string>();
 
 /** The text a search looks into; entries are immutable, so it is built once per entry. */
 export function haystack(e: RadioEntry): string {
   let h = haystacks.get(e);
   if (h === undefined) {
-    h = lowerPt(
+    h = lowerFast(
       [e.name, e.city, e.state, e.region ?? '', e.category, e.dialLabel ?? '', (Array.isArray(e.genres) ? e.genres : []).join(' ')].join(' '),
     );
     haystacks.set(e, h);
@@ -68,9 +75,44 @@ export interface ListQuery {
   sort: SortOrder;
 }
 
-/** The catalogue in the chosen order; a new array, the catalogue itself is left as it is. */
+const rankCache = new WeakMap<readonly RadioEntry[], Map<RadioEntry, number>>();
+
+/** Each entry's place in name order; collating is the costly step, so it runs once per catalogue. */
+function nameRanks(catalogue: readonly RadioEntry[]): Map<RadioEntry, number> {
+  let ranks = rankCache.get(catalogue);
+  if (!ranks) {
+    const byName = catalogue.slice().sort(compareNames);
+    ranks = new Map();
+    for (let i = 0; i < byName.length; i++) ranks.set(byName[i], i);
+    rankCache.set(catalogue, ranks);
+  }
+  return ranks;
+}
+
+interface Keyed {
+  e: RadioEntry;
+  rank: number;
+  key: number;
+}
+
+/**
+ * The catalogue in the chosen order; a new array, the catalogue itself is left as it is. Same
+ * order as `COMPARATORS`, computed on numbers: name ranks, creation times and frequencies.
+ */
 export function sortStations(catalogue: readonly RadioEntry[], sort: SortOrder): RadioEntry[] {
-  return catalogue.slice().sort(COMPARATORS[sort]);
+  const ranks = nameRanks(catalogue);
+  const keyed: Keyed[] = catalogue.map((e) => {
+    let key = 0;
+    if (sort === 'newest') {
+      const t = timeOf(e);
+      key = Number.isNaN(t) ? Number.POSITIVE_INFINITY : -t; // later first, undated last
+    } else if (sort === 'frequency') {
+      key = typeof e.frequency === 'number' && !Number.isNaN(e.frequency) ? e.frequency : Number.POSITIVE_INFINITY;
+    }
+    return { e, rank: ranks.get(e) as number, key };
+  });
+  keyed.sort((a, b) => (a.key === b.key ? a.rank - b.rank : a.key < b.key ? -1 : 1));
+  return keyed.map((k) => k.e);
 }
 
 /** Keeps the order it is given, so a keystroke filters an already sorted list. */

@@ -1,7 +1,9 @@
+import { effect } from '@preact/signals';
 import { Heart, ListMusic } from 'lucide-preact';
 import type { StartupTask, ViewDefinition } from '../app/views';
 import { KEYS, readText } from '../state/storage';
 import { syncDue } from './directory';
+import { haystack } from './search';
 import { StationsPage } from './StationsPage';
 import { AUTO_SYNC_DELAY_MS } from './sync';
 
@@ -27,4 +29,27 @@ export const automaticSync: StartupTask = (app) => {
   if (!syncDue(readText(KEYS.radiosLastSync, app.store), Date.now())) return;
   const timer = setTimeout(() => void app.syncDirectory(true), AUTO_SYNC_DELAY_MS);
   return () => clearTimeout(timer);
+};
+
+/**
+ * Builds the search text of a new catalogue while the page is idle, so the first keystroke after
+ * a large sync filters at once instead of lower-casing thousands of stations.
+ */
+export const warmSearch: StartupTask = (app) => {
+  if (typeof requestIdleCallback !== 'function') return;
+  let handle = 0;
+  const stop = effect(() => {
+    const list = app.state.catalogue.value;
+    if (handle) cancelIdleCallback(handle);
+    let i = 0;
+    const step = (deadline: IdleDeadline) => {
+      while (i < list.length && deadline.timeRemaining() > 1) haystack(list[i++]);
+      handle = i < list.length ? requestIdleCallback(step) : 0;
+    };
+    handle = requestIdleCallback(step);
+  });
+  return () => {
+    stop();
+    if (handle) cancelIdleCallback(handle);
+  };
 };

@@ -1,0 +1,272 @@
+// See README.md. Usage: node bench.mjs <repository root> [stations]
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { extname, join, normalize } from 'node:path';
+
+const root = process.argv[2];
+const N = Number(process.argv[3] ?? 10000);
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+const ts = require(join(root, 'ui/node_modules/typescript'));
+
+const dist = join(root, 'ui/dist');
+const GENRES = ['Pop', 'Sertanejo', 'Rock', 'Forró', 'Pagode', 'Notícias', 'Gospel', 'MPB', 'Funk', 'Eletrônica'];
+const REGIONS = ['Sul', 'Sudeste', 'Centro-Oeste', 'Nordeste', 'Norte'];
+const CITIES = ['São Paulo', 'Porto Alegre', 'Recife', 'Manaus', 'Goiânia', 'Curitiba', 'Salvador', 'Belém'];
+
+function directory(n) {
+  const items = [];
+  for (let i = 0; i < n; i++) {
+    const fm = i % 3 !== 0;
+    items.push({
+      id: `dir-${i}`,
+      name: `Rádio ${CITIES[i % CITIES.length]} ${i}`,
+      streamUrl: `http://stream.invalid/${i}.mp3`,
+      playerEnabled: i % 17 !== 0,
+      city: CITIES[i % CITIES.length],
+      state: 'SP',
+      country: 'BR',
+      region: REGIONS[i % REGIONS.length],
+      genres: [GENRES[i % GENRES.length], GENRES[(i * 7) % GENRES.length]],
+      broadcastType: fm ? 'FM' : 'AM',
+      frequency: fm ? 88 + (i % 200) / 10 : 540 + (i % 100) * 10,
+      frequencyUnit: fm ? 'MHz' : 'kHz',
+      dialLabel: fm ? `${(88 + (i % 200) / 10).toFixed(1)} FM` : `${540 + (i % 100) * 10} AM`,
+      latitude: -30 + (i % 300) / 10,
+      longitude: -60 + (i % 250) / 10,
+      websiteUrl: `https://radio${i}.invalid/`,
+      createdAt: new Date(Date.UTC(2026, 0, 1) + (i % 400) * 86400000).toISOString(),
+      logoUrl: '',
+    });
+  }
+  return items;
+}
+
+/** 50,000 items where most fields have the wrong type and names carry markup. */
+function hostileDirectory(n) {
+  const odd = [null, 7, 'x', [], {}, true, -1e308, '<script>alert(1)</script>'];
+  const items = [];
+  for (let i = 0; i < n; i++) {
+    const w = odd[i % odd.length];
+    items.push(
+      i % 9 === 0
+        ? w
+        : {
+            id: i % 11 === 0 ? i : `bad-${i}`,
+            name: `<img src=x onerror="window.__pwned=1"> ${i}`,
+            streamUrl: i % 4 === 0 ? `rtmp://x.invalid/${i}` : `http://x.invalid/${i}`,
+            playerEnabled: i % 5 === 0 ? 0 : w ?? 1,
+            city: w, state: w, region: w, genres: i % 2 ? w : ['Pop', w, '  '], frequency: w,
+            latitude: w, longitude: w, websiteUrl: w, createdAt: w, logoUrl: w,
+          },
+    );
+  }
+  return items;
+}
+
+const bodies = { normal: JSON.stringify({ items: directory(N) }), hostile: JSON.stringify({ items: hostileDirectory(50000) }) };
+let which = 'normal';
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
+const server = createServer(async (req, res) => {
+  const url = new URL(req.url, 'http://x');
+  if (url.pathname === '/api/v1/radios') {
+    res.writeHead(200, { 'content-type': 'application/json' });
+    res.end(bodies[which]);
+    return;
+  }
+  const path = normalize(join(dist, url.pathname === '/' ? 'index.html' : url.pathname));
+  if (!path.startsWith(dist)) return res.writeHead(403).end();
+  try {
+    const data = await readFile(path);
+    res.writeHead(200, { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream' });
+    res.end(data);
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// The merge itself, compiled from the UI's own module, runs in the page beside its floor.
+const mergeSource = ts.transpileModule(await readFile(join(root, 'ui/src/stations/directory.ts'), 'utf8'), {
+  compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
+}).outputText;
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--enable-precise-memory-info', '--js-flags=--expose-gc'],
+});
+
+async function openApp() {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.addInitScript((site) => {
+    window.__ONDALUME__ = {
+      label: 'main',
+      invoke: async (cmd) => Promise.reject(`${cmd}: not in this benchmark`),
+      listen: async () => () => {},
+      emitTo: async () => {},
+      fileUrl: (p) => p,
+      config: { site },
+    };
+  }, origin);
+  await page.goto(origin + '/');
+  await page.waitForSelector('.station-count');
+  return { context, page };
+}
+
+const ms = (x) => `${x.toFixed(2)} ms`;
+const mb = (x) => `${(x / 1048576).toFixed(1)} MB`;
+const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+
+function line(label, ours, floor) {
+  console.log(`${label.padEnd(44)} ${String(ours).padStart(22)}   floor ${floor}`);
+}
+
+try {
+  console.log(`station catalogue, ${N} directory stations, Chromium ${browser.version()}`);
+  const { context, page } = await openApp();
+  const heapBefore = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
+
+  // 1. merge
+  await page.addScriptTag({ type: 'module', content: mergeSource + '\nwindow.__merge = mergeDirectory;' });
+  await page.waitForFunction(() => typeof window.__merge === 'function');
+  const merge = await page.evaluate(async (url) => {
+    const items = (await (await fetch(url)).json()).items;
+    const current = JSON.parse(localStorage.getItem('ondalume.radios.v1'));
+    const ours = [], floor = [];
+    for (let i = 0; i < 7; i++) {
+      let t = performance.now();
+      window.__merge(current, items);
+      ours.push(performance.now() - t);
+      t = performance.now();
+      items.map((it) => ({ ...it }));
+      floor.push(performance.now() - t);
+    }
+    return { ours, floor };
+  }, origin + '/api/v1/radios');
+  line(`directory merge (${N} items)`, ms(median(merge.ours)), ms(median(merge.floor)) + ' (plain copy)');
+
+  // 2. the automatic sync fills the list
+  const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
+  await page.waitForFunction((n) => document.querySelector('.station-count')?.textContent === `${n} estações`, enabled, { timeout: 60000 });
+
+  // 3. keystrokes
+  const keys = await page.evaluate(async () => {
+    const flush = async () => {
+      for (let i = 0; i < 4; i++) await Promise.resolve();
+      await new Promise((r) => setTimeout(r, 0));
+    };
+    const input = document.querySelector('input[type="search"]');
+    const probe = document.createElement('input');
+    const out = document.createElement('div');
+    probe.addEventListener('input', () => (out.textContent = probe.value));
+    document.body.append(probe, out);
+    const ours = [], floor = [];
+    for (const text of ['r', 'rá', 'rád', 'rádi', 'rádio', 'rádio r', 'rádio re', 'rádio rec']) {
+      let t = performance.now();
+      input.value = text;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      await Promise.resolve();
+      await Promise.resolve();
+      document.body.offsetHeight;
+      ours.push(performance.now() - t);
+      await flush();
+      t = performance.now();
+      probe.value = text;
+      probe.dispatchEvent(new Event('input', { bubbles: true }));
+      await Promise.resolve();
+      await Promise.resolve();
+      document.body.offsetHeight;
+      floor.push(performance.now() - t);
+      await flush();
+    }
+    const cards = document.querySelectorAll('.station-card').length;
+    input.value = '';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    await flush();
+    probe.remove();
+    out.remove();
+    return { ours, floor, cards, label: document.querySelector('.station-count').textContent };
+  });
+  line('search keystroke, median / worst', `${ms(median(keys.ours))} / ${ms(Math.max(...keys.ours))}`, `${ms(median(keys.floor))} / ${ms(Math.max(...keys.floor))} (bare input)`);
+  const cardsNow = await page.evaluate(() => document.querySelectorAll('.station-card').length);
+  line('cards in the page (whole list shown)', `${cardsNow}`, `${enabled} stations listed`);
+
+  // 4. sort orders
+  const sorts = await page.evaluate(async () => {
+    const select = document.querySelector('select[aria-label="Ordenar rádios"]');
+    const names = JSON.parse(localStorage.getItem('ondalume.radios.v1')).map((e) => e.name);
+    const result = {};
+    for (const order of ['newest', 'frequency', 'name']) {
+      const t = performance.now();
+      select.value = order;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+      await Promise.resolve();
+      await Promise.resolve();
+      document.body.offsetHeight;
+      result[order] = performance.now() - t;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const t = performance.now();
+    names.slice().sort();
+    result.floor = performance.now() - t;
+    return result;
+  });
+  line('sort change: newest / frequency / name', `${ms(sorts.newest)} / ${ms(sorts.frequency)} / ${ms(sorts.name)}`, ms(sorts.floor) + ' (default sort of names)');
+
+  // 5. heap
+  const heapAfter = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
+  line(`JS heap with ${enabled} stations`, mb(heapAfter), mb(heapBefore) + ' (19 built-in stations)');
+
+  // 6. the clock must leave the grid alone
+  const ticks = await page.evaluate(async () => {
+    const before = window.__ondalumeRenders.grid;
+    await new Promise((r) => setTimeout(r, 3200));
+    return window.__ondalumeRenders.grid - before;
+  });
+  line('grid renders during 3 clock ticks', `${ticks}`, '3 ticks');
+
+  // 7. a hostile 50,000-item directory
+  which = 'hostile';
+  const hostile = await page.evaluate(async () => {
+    let worst = 0, last = performance.now(), running = true;
+    const loop = () => {
+      const now = performance.now();
+      worst = Math.max(worst, now - last);
+      last = now;
+      if (running) requestAnimationFrame(loop);
+    };
+    requestAnimationFrame(loop);
+    const t = performance.now();
+    [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Sincronizar')).click();
+    await new Promise((resolve) => {
+      const check = () => (document.querySelector('.notice') ? resolve() : setTimeout(check, 5));
+      check();
+    });
+    const took = performance.now() - t;
+    running = false;
+    return { took, worst, pwned: window.__pwned === 1, notice: document.querySelector('.notice')?.textContent };
+  });
+  which = 'normal';
+  const normalSync = await page.evaluate(async () => {
+    document.querySelector('.notice button')?.click();
+    while (document.querySelector('.notice')) await new Promise((r) => setTimeout(r, 10));
+    const t = performance.now();
+    [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Sincronizar')).click();
+    await new Promise((resolve) => {
+      const check = () => (document.querySelector('.notice') ? resolve() : setTimeout(check, 5));
+      check();
+    });
+    return performance.now() - t;
+  });
+  line('hostile 50,000-item sync, longest frame gap', `${ms(hostile.took)} / ${ms(hostile.worst)}`, ms(normalSync) + ` (sync of ${N} items)`);
+  console.log(`  notice: ${hostile.notice}; markup ran as HTML: ${hostile.pwned ? 'YES' : 'no'}`);
+  await context.close();
+} finally {
+  await browser.close();
+  server.close();
+}
