@@ -1,5 +1,5 @@
 import { effect } from '@preact/signals';
-import { useEffect, useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { NoticeView } from '../notices/NoticeView';
 import { PlayerBar } from '../player/PlayerBar';
 import { RecordingModals } from '../recordings/RecordingModals';
@@ -19,8 +19,13 @@ export const CLOCK_MS = 1000;
 function Content({ app }: { app: AppContext }) {
   const view = VIEWS.find((v) => v.id === app.state.view.value) ?? VIEWS[0];
   const View = view.component;
+  const scroller = useRef<HTMLElement>(null);
+  // each view opens at its top
+  useEffect(() => {
+    if (scroller.current) scroller.current.scrollTop = 0;
+  }, [view.id]);
   return (
-    <main class="content" data-scroller>
+    <main class="content" data-scroller ref={scroller}>
       <div class="content-inner" style={view.maxWidth ? { maxWidth: `${view.maxWidth}px` } : undefined} data-view={view.id}>
         <View />
       </div>
