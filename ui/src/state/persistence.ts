@@ -9,14 +9,22 @@ import { KEYS, writeJson, writeText, type TextStore } from './storage';
  */
 export function startPersistence(s: AppState, store: TextStore | undefined): () => void {
   const disposers = [
-    effect(() => writeJson(KEYS.radios, s.catalogue.value, store)),
-    effect(() => writeJson(KEYS.schedules, s.schedules.value, store)),
+    effect(() => {
+      writeJson(KEYS.radios, s.catalogue.value, store);
+    }),
+    effect(() => {
+      writeJson(KEYS.schedules, s.schedules.value, store);
+    }),
     effect(() => {
       const r = s.ranking.value;
       if (r) writeJson(KEYS.topSongs, r, store);
     }),
-    effect(() => writeJson(KEYS.topSongCovers, s.covers.value, store)),
-    effect(() => writeText(KEYS.selected, s.selectedId.value, store)),
+    effect(() => {
+      writeJson(KEYS.topSongCovers, s.covers.value, store);
+    }),
+    effect(() => {
+      writeText(KEYS.selected, s.selectedId.value, store);
+    }),
     effect(() => {
       const { folder, anonymousStatisticsEnabled, analyticsNextAttemptAt } = s.settings.value;
       writeJson(KEYS.settings, { folder, anonymousStatisticsEnabled, analyticsNextAttemptAt }, store);

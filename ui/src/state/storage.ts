@@ -54,17 +54,27 @@ export function readStoredJson<T>(key: string, fallback: T, store = defaultStore
   }
 }
 
-/** Writes are best effort: a full or disabled storage must not break the UI. */
-export function writeText(key: string, value: string, store = defaultStore()): void {
+/** Keys whose last write the storage refused (full, typically: a large directory). */
+export const refusedWrites = new Set<string>();
+
+/**
+ * Writes are best effort: a full or disabled storage must not break the UI; the in-memory state
+ * stays authoritative. Returns whether the value was stored.
+ */
+export function writeText(key: string, value: string, store = defaultStore()): boolean {
   try {
-    store?.setItem(key, value);
+    if (!store) return false;
+    store.setItem(key, value);
+    refusedWrites.delete(key);
+    return true;
   } catch {
-    /* storage refused the write; the in-memory state stays authoritative */
+    refusedWrites.add(key);
+    return false;
   }
 }
 
-export function writeJson(key: string, value: unknown, store = defaultStore()): void {
-  writeText(key, JSON.stringify(value), store);
+export function writeJson(key: string, value: unknown, store = defaultStore()): boolean {
+  return writeText(key, JSON.stringify(value), store);
 }
 
 export function removeKey(key: string, store = defaultStore()): void {

@@ -84,3 +84,24 @@ describe('syncDirectory', () => {
     expect(s.catalogue.value.every((e) => typeof e.id === 'string' && e.streamUrl.startsWith('http://'))).toBe(true);
   });
 });
+
+describe('a directory too large for the storage', () => {
+  it('keeps the new list in memory but does not record the sync, so the next start tries again', async () => {
+    const { startPersistence } = await import('../state/persistence');
+    const store = new MemoryStore();
+    const setItem = store.setItem.bind(store);
+    store.setItem = (k, v) => {
+      if (k === KEYS.radios && v.length > 20_000) throw new DOMException('quota', 'QuotaExceededError');
+      setItem(k, v);
+    };
+    const s = createAppState(store, 0, 'https://api.example');
+    const stop = startPersistence(s, store);
+    const big = { items: Array.from({ length: 500 }, (_, i) => ({ id: `d${i}`, name: `R${i}`, streamUrl: `http://s.example/${i}`, playerEnabled: true })) };
+    const notices: string[] = [];
+    await syncDirectory(s, { site: 'https://site.example', fetch: answer(200, JSON.stringify(big)), store, notify: (t) => notices.push(t) });
+    expect(s.catalogue.value).toHaveLength(500);
+    expect(store.getItem(KEYS.radiosLastSync)).toBeNull();
+    expect(notices).toEqual(['Lista atualizada: 500 rádios do Ondalume.']);
+    stop();
+  });
+});

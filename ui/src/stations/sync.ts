@@ -1,5 +1,5 @@
 import type { AppState } from '../state/appState';
-import { KEYS, writeText, type TextStore } from '../state/storage';
+import { KEYS, refusedWrites, writeText, type TextStore } from '../state/storage';
 import type { NoticeKind } from '../state/types';
 import { DIRECTORY_PATH, countEnabled, directoryItems, mergeDirectory } from './directory';
 
@@ -30,7 +30,10 @@ export async function syncDirectory(s: AppState, deps: SyncDeps, automatic = fal
     // Read the catalogue only now: favourites and stations added during the request survive.
     s.catalogue.value = mergeDirectory(s.catalogue.value, items);
     const count = countEnabled(items);
-    writeText(KEYS.radiosLastSync, String((deps.now ?? Date.now)()), deps.store);
+    // The catalogue is written back as soon as it changes. When the storage refused it (a
+    // directory too large for the storage quota), the sync is not recorded, so the next start
+    // syncs again instead of showing the old stored list for a day.
+    if (!refusedWrites.has(KEYS.radios)) writeText(KEYS.radiosLastSync, String((deps.now ?? Date.now)()), deps.store);
     deps.notify(syncSuccessText(count, automatic), 'success');
   } catch {
     deps.notify(SYNC_FAILED, 'warning');
