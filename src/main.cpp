@@ -1,11 +1,15 @@
 // Entry point: picks the shell from the command line.
+#include <glib.h>
+
 #include <iostream>
 
 #include "app/commands.hpp"
+#include "app/shutdown.hpp"
 #include "cli/call_mode.hpp"
 #include "cli/json_out.hpp"
 #include "cli/options.hpp"
 #include "cli/stdio_mode.hpp"
+#include "shell/web/web_shell.hpp"
 
 int main(int argc, char** argv) {
   using namespace ondalume;
@@ -29,10 +33,17 @@ int main(int argc, char** argv) {
       return run_call_mode(table, app, options.value().call_name, options.value().call_args);
     case RunMode::Stdio:
       return run_stdio_mode(table, app, std::cin, std::cout);
-    case RunMode::Serve:
     case RunMode::Desktop:
-      std::cerr << "ondalume: este modo ainda nao esta disponivel\n";
-      return 2;
+      if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) {
+        std::cerr << "ondalume: este modo ainda nao esta disponivel\n";
+        return 2;
+      }
+      [[fallthrough]];  // no display: the web shell
+    case RunMode::Serve: {
+      const int code = web::run_web_shell(table, app, options.value().port.value_or(0));
+      shutdown_backend(app);
+      return code;
+    }
   }
   return 2;
 }

@@ -7,10 +7,13 @@
 
 namespace ondalume {
 
+class WindowHost;  // app/window_host.hpp
+
 struct AppContext {
   Endpoints endpoints = default_endpoints();
   EventSink* events = nullptr;
   AssetScope assets;  // local files the page may load
+  WindowHost* windows = nullptr;  // null where the shell has no windows (web, command line)
 };
 
 }  // namespace ondalume

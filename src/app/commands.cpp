@@ -1,6 +1,7 @@
 #include "app/commands.hpp"
 
 #include "app/app_context.hpp"
+#include "app/mini_player.hpp"
 #include "lookups/daily_ranking.hpp"
 #include "lookups/song_cover.hpp"
 
@@ -8,6 +9,11 @@ namespace ondalume {
 
 CommandTable build_command_table() {
   return CommandTable({
+      {"mini_player_action", CommandMode::Sync,
+       [](AppContext& app, const Args& a) {
+         auto action = a.string("action");
+         return to_reply(mini_player_action(app, action, a.optional_number("value")));
+       }},
       {"get_top_songs", CommandMode::Async,
        [](AppContext& app, const Args&) { return to_reply(get_top_songs(app.endpoints)); }},
       {"find_song_cover", CommandMode::Async,

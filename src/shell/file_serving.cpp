@@ -1,0 +1,184 @@
+#include "shell/file_serving.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+namespace ondalume {
+
+namespace {
+
+bool unreserved(unsigned char c) {
+  return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+struct Range {
+  std::uint64_t first, last;
+};
+enum class RangeKind { Whole, Partial, Unsatisfiable };
+
+RangeKind parse_range(std::string_view header, std::uint64_t size, Range& range) {
+  constexpr std::string_view unit = "bytes=";
+  if (header.size() <= unit.size() || lower(header.substr(0, unit.size())) != unit)
+    return RangeKind::Whole;
+  std::string_view spec = header.substr(unit.size());
+  auto dash = spec.find('-');
+  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos)
+    return RangeKind::Whole;
+  std::string_view first_text = spec.substr(0, dash), last_text = spec.substr(dash + 1);
+  if (first_text.empty()) {  // "-N": the last N bytes
+    auto suffix = parse_number(last_text);
+    if (!suffix) return RangeKind::Whole;
+    if (*suffix == 0 || size == 0) return RangeKind::Unsatisfiable;
+    range = {size - std::min(*suffix, size), size - 1};
+    return RangeKind::Partial;
+  }
+  auto first = parse_number(first_text);
+  if (!first) return RangeKind::Whole;
+  std::uint64_t last = size == 0 ? 0 : size - 1;
+  if (!last_text.empty()) {
+    auto given = parse_number(last_text);
+    if (!given || *given < *first) return RangeKind::Whole;
+    last = std::min(*given, last);
+  }
+  if (*first >= size) return RangeKind::Unsatisfiable;
+  range = {*first, last};
+  return RangeKind::Partial;
+}
+
+}  // namespace
+
+std::string url_path_for(const std::filesystem::path& path) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path.generic_string()) {
+    if (c == '/' || unreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
+Result<std::filesystem::path> path_from_url_path(std::string_view url_path) {
+  if (url_path.empty() || url_path.front() != '/') return fail(kFileAddressInvalid);
+  std::string path;
+  std::size_t start = 1;
+  while (start <= url_path.size()) {
+    std::size_t end = std::min(url_path.find('/', start), url_path.size());
+    auto segment = percent_decode(url_path.substr(start, end - start));
+    if (!segment || segment->find('/') != std::string::npos) return fail(kFileAddressInvalid);
+    path += "/" + *segment;
+    start = end + 1;
+  }
+  return checked_local_path(path);
+}
+
+Result<std::filesystem::path> checked_local_path(std::string_view decoded_path) {
+  if (decoded_path.empty() || decoded_path.front() != '/' ||
+      decoded_path.find('\0') != std::string_view::npos)
+    return fail(kFileAddressInvalid);
+  std::size_t start = 1;
+  while (start <= decoded_path.size()) {
+    std::size_t end = std::min(decoded_path.find('/', start), decoded_path.size());
+    std::string_view segment = decoded_path.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return fail(kFileAddressInvalid);
+    start = end + 1;
+  }
+  return std::filesystem::path(decoded_path);
+}
+
+std::string_view content_type_for(std::string_view path) {
+  static const std::pair<std::string_view, std::string_view> types[] = {
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".webp", "image/webp"},
+      {".gif", "image/gif"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".mp3", "audio/mpeg"},
+      {".wasm", "application/wasm"},
+  };
+  auto dot = path.rfind('.');
+  if (dot != std::string_view::npos && path.find('/', dot) == std::string_view::npos) {
+    const std::string extension = lower(path.substr(dot));
+    for (const auto& [known, type] : types)
+      if (known == extension) return type;
+  }
+  return "application/octet-stream";
+}
+
+FileAnswer plan_file_answer(std::uint64_t size, std::string_view range_header) {
+  FileAnswer answer;
+  answer.headers.emplace_back("Accept-Ranges", "bytes");
+  Range range{};
+  switch (parse_range(range_header, size, range)) {
+    case RangeKind::Whole:
+      answer.length = size;
+      break;
+    case RangeKind::Partial:
+      answer.status = 206;
+      answer.offset = range.first;
+      answer.length = range.last - range.first + 1;
+      answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                       std::to_string(range.last) + "/" +
+                                                       std::to_string(size));
+      break;
+    case RangeKind::Unsatisfiable:
+      answer.status = 416;
+      answer.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+      break;
+  }
+  return answer;
+}
+
+}  // namespace ondalume

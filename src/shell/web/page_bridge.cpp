@@ -1,0 +1,109 @@
+#include "shell/web/page_bridge.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace ondalume::web {
+
+namespace {
+
+// `label` follows the page address ("?mini=1" is the mini window). Events arrive through one
+// EventSource per page, opened on the first `listen`, whose promise resolves once the server
+// has registered the page, so an event emitted after it resolves is not missed.
+constexpr const char* kScript = R"JS((() => {
+  'use strict';
+  const config = Object.freeze(__CONFIG__);
+  const label = new URLSearchParams(location.search).get('mini') === '1' ? 'mini' : 'main';
+  const listeners = new Map();
+  let stream = null;
+
+  function openStream() {
+    if (stream) return stream;
+    stream = new Promise((resolve, reject) => {
+      const source = new EventSource('__EVENTS__?label=' + label);
+      source.onopen = () => resolve(source);
+      source.onmessage = (message) => {
+        const { event, payload } = JSON.parse(message.data);
+        for (const callback of [...(listeners.get(event) || [])]) {
+          try { callback(payload); } catch (error) { console.error(error); }
+        }
+      };
+      source.onerror = () => {
+        if (source.readyState === EventSource.CLOSED) {
+          stream = null;
+          reject('eventos indisponiveis');
+        }
+      };
+    });
+    return stream;
+  }
+
+  async function post(path, body) {
+    const response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    if (!response.ok) throw (await response.text()) || response.statusText;
+    return response;
+  }
+
+  window.__ONDALUME__ = Object.freeze({
+    label,
+    config,
+    async invoke(cmd, args) {
+      const answer = await (await post('__INVOKE__', { cmd, args: args ?? {} })).json();
+      if ('err' in answer) throw answer.err;
+      return answer.ok;
+    },
+    async listen(event, callback) {
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      const set = listeners.get(event);
+      const entry = (payload) => callback(payload);
+      set.add(entry);
+      try {
+        await openStream();
+      } catch (error) {
+        set.delete(entry);
+        throw error;
+      }
+      return () => { set.delete(entry); };
+    },
+    async emitTo(target, event, payload) {
+      await post('__EMIT__', { target, event, payload: payload ?? null });
+    },
+    fileUrl(path) {
+      return location.origin + '__FILE__' + String(path).split('/').map(encodeURIComponent).join('/');
+    },
+  });
+})();
+)JS";
+
+void replace(std::string& text, std::string_view marker, std::string_view value) {
+  auto at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), value);
+}
+
+}  // namespace
+
+std::string page_bridge_script(const ServiceConfig& services) {
+  std::string script = kScript;
+  replace(script, "__EVENTS__", kEventsPath);
+  replace(script, "__INVOKE__", kInvokePath);
+  replace(script, "__EMIT__", kEmitPath);
+  replace(script, "__FILE__", kFilePrefix);
+  replace(script, "__CONFIG__", nlohmann::json(services).dump());  // last: it is outside text
+  return script;
+}
+
+Result<std::string> with_bridge_script(std::string_view document) {
+  const std::string tag = "<script src=\"" + std::string(kBridgeScriptPath) + "\"></script>";
+  std::string out(document);
+  auto head_end = out.find("</head>");
+  if (head_end == std::string::npos) return fail("documento da interface sem <head>");
+  auto first_script = out.find("<script");
+  auto at = first_script < head_end ? first_script : head_end;
+  out.insert(at, tag + "\n    ");
+  return out;
+}
+
+}  // namespace ondalume::web

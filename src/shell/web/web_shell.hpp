@@ -1,0 +1,45 @@
+#pragma once
+// The loopback web shell (`ondalume --serve`): serves the embedded UI on 127.0.0.1 with the
+// bridge object, carries the page's command calls to the command table, the backend's events
+// to the pages that listen, and the local files the asset scope granted. Pages opened with
+// "?mini=1" are the window "mini", any other page the window "main".
+#include <memory>
+#include <string>
+
+#include "app/app_context.hpp"
+#include "bridge/command_table.hpp"
+#include "core/result.hpp"
+
+namespace ondalume::web {
+
+class WebShell {
+ public:
+  // While the shell exists it is `app.events`.
+  WebShell(const CommandTable& table, AppContext& app);
+  ~WebShell();
+  WebShell(const WebShell&) = delete;
+  WebShell& operator=(const WebShell&) = delete;
+
+  // Listens on 127.0.0.1:`port` (0 picks a free port).
+  Status start(int port);
+  int port() const;
+  const std::string& secret() const;
+  // The address to open: "http://127.0.0.1:PORT/?k=SECRET".
+  std::string address() const;
+
+  // Serves on the calling thread until quit() or a signal given to quit_on_signal(); the
+  // synchronous commands run on this thread, one at a time.
+  void run();
+  void quit();  // from any thread
+  void quit_on_signal(int signal_number);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The whole `--serve` mode: prints the address as the only line on standard output and serves
+// until SIGINT or SIGTERM. Returns the exit code.
+int run_web_shell(const CommandTable& table, AppContext& app, int port);
+
+}  // namespace ondalume::web

@@ -1,0 +1,81 @@
+// Local file addresses and range requests, shared by both shells.
+#include <gtest/gtest.h>
+
+#include "shell/file_serving.hpp"
+
+using namespace ondalume;
+
+TEST(FileRanges, OneRangeIsHonouredAnythingElseGetsTheWholeFile) {
+  const struct {
+    std::uint64_t size;
+    std::string_view range;
+    int status;
+    std::uint64_t offset, length;
+    std::string_view content_range;
+  } cases[] = {
+      {1000, "", 200, 0, 1000, ""},
+      {1000, "bytes=0-99", 206, 0, 100, "bytes 0-99/1000"},
+      {1000, "bytes=900-", 206, 900, 100, "bytes 900-999/1000"},
+      {1000, "bytes=990-5000", 206, 990, 10, "bytes 990-999/1000"},
+      {1000, "bytes=-100", 206, 900, 100, "bytes 900-999/1000"},
+      {1000, "bytes=-5000", 206, 0, 1000, "bytes 0-999/1000"},
+      {1000, "Bytes=0-0", 206, 0, 1, "bytes 0-0/1000"},
+      {1000, "bytes=1000-", 416, 0, 0, "bytes */1000"},
+      {1000, "bytes=-0", 416, 0, 0, "bytes */1000"},
+      {0, "bytes=0-", 416, 0, 0, "bytes */0"},
+      {1000, "bytes=5-2", 200, 0, 1000, ""},        // last before first: ignored
+      {1000, "bytes=0-1,5-6", 200, 0, 1000, ""},    // several ranges: whole file
+      {1000, "items=0-1", 200, 0, 1000, ""},
+      {1000, "bytes=x-1", 200, 0, 1000, ""},
+      {1000, "bytes=99999999999999999999999-", 200, 0, 1000, ""},
+  };
+  for (const auto& c : cases) {
+    FileAnswer answer = plan_file_answer(c.size, c.range);
+    EXPECT_EQ(answer.status, c.status) << c.range;
+    EXPECT_EQ(answer.offset, c.offset) << c.range;
+    EXPECT_EQ(answer.length, c.length) << c.range;
+    std::string content_range;
+    bool accepts_ranges = false;
+    for (const auto& [name, value] : answer.headers) {
+      if (name == "Content-Range") content_range = value;
+      if (name == "Accept-Ranges") accepts_ranges = value == "bytes";
+    }
+    EXPECT_EQ(content_range, c.content_range) << c.range;
+    EXPECT_TRUE(accepts_ranges);
+  }
+}
+
+TEST(FileAddresses, PathsRoundTripThroughTheirAddress) {
+  const std::filesystem::path odd = "/home/ana/Downloads/Ondalume/Rádio 98,5 #1 100%?.mp3";
+  const std::string address = url_path_for(odd);
+  EXPECT_EQ(address.find_first_of(" #?,"), std::string::npos) << address;
+  auto back = path_from_url_path(address);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.value(), odd);
+}
+
+TEST(FileAddresses, TraversalEncodedSeparatorsAndBrokenEscapesAreRefused) {
+  for (const char* address : {"relative/file.mp3", "", "/", "/tmp//file.mp3", "/tmp/../etc/passwd",
+                              "/tmp/./file.mp3", "/tmp/%2e%2e/etc/passwd", "/tmp%2Fetc/passwd",
+                              "/tmp/%2fetc", "/tmp/a%00.mp3", "/tmp/%zz.mp3", "/tmp/a%4"}) {
+    auto path = path_from_url_path(address);
+    ASSERT_FALSE(path.ok()) << address;
+    EXPECT_EQ(path.error(), kFileAddressInvalid);
+  }
+}
+
+TEST(FileAddresses, DecodedPathsFollowTheSameRulesWithoutDecodingAgain) {
+  EXPECT_EQ(checked_local_path("/r/a%20b.mp3").value(), "/r/a%20b.mp3");
+  const std::string_view refused[] = {"",          "r/a.mp3",    "/", "/r//a.mp3",
+                                      "/r/../a.mp3", "/r/./a.mp3", std::string_view("/r/a\0.mp3", 10)};
+  for (std::string_view path : refused)
+    EXPECT_FALSE(checked_local_path(path).ok()) << path;
+}
+
+TEST(FileTypes, ByExtensionIgnoringCase) {
+  EXPECT_EQ(content_type_for("/r/Gravacao.MP3"), "audio/mpeg");
+  EXPECT_EQ(content_type_for("/assets/app-1a2b.js"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(content_type_for("/index.html"), "text/html; charset=utf-8");
+  EXPECT_EQ(content_type_for("/covers/abc.jpg"), "image/jpeg");
+  EXPECT_EQ(content_type_for("/folder.d/no_extension"), "application/octet-stream");
+}
