@@ -1,0 +1,180 @@
+#include "shell/desktop/bridge_host.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/desktop/bridge_script.hpp"
+#include "shell/desktop/main_thread.hpp"
+
+namespace ondalume::desktop {
+
+namespace {
+
+constexpr const char* kBadMessage = "mensagem invalida da ponte";
+constexpr const char* kPickFolderAccept = "Selecionar";
+constexpr const char* kPickFolderCancel = "Cancelar";
+
+nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
+nlohmann::json err(std::string text) { return {{"err", std::move(text)}}; }
+
+// The desktop tests drive the page through this: a script file run in the main window once
+// its document is ready. Nothing else reads it.
+std::string test_script() {
+  const char* path = g_getenv("ONDALUME_DESKTOP_TEST_SCRIPT");
+  if (!path || !*path) return {};
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source,
+                WebKitUserScriptInjectionTime when) {
+  WebKitUserScript* script = webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+BridgeHost::BridgeHost(Dispatcher& dispatcher, nlohmann::json config)
+    : dispatcher_(dispatcher), config_(std::move(config)) {}
+
+BridgeHost::~BridgeHost() {
+  for (Channel* channel : channels_) delete channel;
+}
+
+WebKitUserContentManager* BridgeHost::content_for(const std::string& label) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  add_script(content, bridge_script(label, config_), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  if (label == "main") {
+    std::string extra = test_script();
+    if (!extra.empty()) add_script(content, extra, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
+                                                                         nullptr);
+  auto* channel = new Channel{this, label};
+  channels_.push_back(channel);
+  g_signal_connect(content,
+                   (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
+                   G_CALLBACK(on_message), channel);
+  return content;
+}
+
+void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWindow* window) {
+  views_.push_back({label, view, window});
+}
+
+gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value,
+                                WebKitScriptMessageReply* reply, gpointer data) {
+  auto* channel = static_cast<Channel*>(data);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
+  // Answered exactly once, on the main thread, whichever thread finished the work.
+  auto answer = [context, reply](const nlohmann::json& body) {
+    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    run_on_main_thread([context, reply, text] {
+      JSCValue* result = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, result);
+      g_object_unref(result);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  };
+  char* json_text = jsc_value_to_json(value, 0);
+  nlohmann::json message =
+      nlohmann::json::parse(json_text ? json_text : "", nullptr, false);
+  g_free(json_text);
+  channel->host->handle(channel->label, message, std::move(answer));
+  return TRUE;
+}
+
+void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
+                        std::function<void(const nlohmann::json&)> answer) {
+  auto text = [&](const char* key) -> const std::string* {
+    auto it = message.is_object() ? message.find(key) : message.end();
+    return (it != message.end() && it->is_string()) ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* kind = text("kind");
+  if (!kind) return answer(err(kBadMessage));
+
+  if (*kind == "invoke") {
+    const std::string* cmd = text("cmd");
+    if (!cmd) return answer(err(kBadMessage));
+    nlohmann::json args = message.value("args", nlohmann::json::object());
+    g_debug("%s: call %s", label.c_str(), cmd->c_str());
+    std::string name = *cmd;
+    dispatcher_.call(name, args, [answer, name](Reply reply) {
+      g_debug("reply %s: %s", name.c_str(), reply.ok ? "ok" : reply.error.c_str());
+      answer(reply.ok ? ok(std::move(reply.value)) : err(std::move(reply.error)));
+    });
+    return;
+  }
+  if (*kind == "emit") {
+    const std::string* target = text("target");
+    const std::string* event = text("event");
+    if (!target || !event) return answer(err(kBadMessage));
+    deliver(*event, *target, message.value("payload", nlohmann::json(nullptr)));
+    return answer(ok(nullptr));
+  }
+  if (*kind == "pickFolder") {
+    const std::string* title = text("title");
+    return pick_folder(label, title ? *title : std::string(), std::move(answer));
+  }
+  answer(err(kBadMessage));
+}
+
+void BridgeHost::pick_folder(const std::string& label, const std::string& title,
+                             std::function<void(const nlohmann::json&)> answer) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title.c_str(), window_of(label),
+                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, kPickFolderAccept,
+                                  kPickFolderCancel);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  auto* pending = new std::function<void(const nlohmann::json&)>(std::move(answer));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response,
+                                                      gpointer data) {
+                     auto* reply = static_cast<std::function<void(const nlohmann::json&)>*>(data);
+                     nlohmann::json chosen = nullptr;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
+                       if (path) {
+                         // Paths travel as text; bytes that are not UTF-8 become U+FFFD.
+                         char* valid = g_utf8_make_valid(path, -1);
+                         chosen = std::string(valid);
+                         g_free(valid);
+                         g_free(path);
+                       }
+                     }
+                     (*reply)(ok(chosen));
+                     delete reply;
+                     g_object_unref(d);
+                   }),
+                   pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+Status BridgeHost::emit(const std::string& event, const std::optional<std::string>& target,
+                        const nlohmann::json& payload) {
+  run_on_main_thread([this, event, target, payload] { deliver(event, target, payload); });
+  return done();
+}
+
+void BridgeHost::deliver(const std::string& event, const std::optional<std::string>& target,
+                         const nlohmann::json& payload) {
+  std::string script = deliver_event_script(event, payload);
+  for (const View& v : views_) {
+    if (target && v.label != *target) continue;
+    webkit_web_view_evaluate_javascript(v.view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+}
+
+GtkWindow* BridgeHost::window_of(const std::string& label) const {
+  for (const View& v : views_)
+    if (v.label == label) return v.window;
+  return nullptr;
+}
+
+}  // namespace ondalume::desktop

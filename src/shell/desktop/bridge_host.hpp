@@ -1,0 +1,58 @@
+#pragma once
+// The shell's end of the page bridge: answers the messages of each window's
+// `window.__ONDALUME__` (command calls, events between windows, the folder picker) and
+// delivers the backend's events to the windows by label.
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bridge/dispatcher.hpp"
+#include "bridge/events.hpp"
+
+namespace ondalume::desktop {
+
+class BridgeHost : public EventSink {
+ public:
+  BridgeHost(Dispatcher& dispatcher, nlohmann::json config);
+  ~BridgeHost() override;
+  BridgeHost(const BridgeHost&) = delete;
+  BridgeHost& operator=(const BridgeHost&) = delete;
+
+  // Content (the bridge object and its message channel) for a new web view of `label`.
+  WebKitUserContentManager* content_for(const std::string& label);
+  // Registers the view that was built on that content, so events can reach it.
+  void add_view(const std::string& label, WebKitWebView* view, GtkWindow* window);
+
+  // Safe from any thread; events are delivered on the main thread.
+  Status emit(const std::string& event, const std::optional<std::string>& target,
+              const nlohmann::json& payload) override;
+
+ private:
+  struct Channel {
+    BridgeHost* host;
+    std::string label;
+  };
+  struct View {
+    std::string label;
+    WebKitWebView* view;
+    GtkWindow* window;
+  };
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer data);
+  void handle(const std::string& label, const nlohmann::json& message,
+              std::function<void(const nlohmann::json& answer)> answer);
+  void pick_folder(const std::string& label, const std::string& title,
+                   std::function<void(const nlohmann::json& answer)> answer);
+  void deliver(const std::string& event, const std::optional<std::string>& target,
+               const nlohmann::json& payload);
+  GtkWindow* window_of(const std::string& label) const;
+
+  Dispatcher& dispatcher_;
+  nlohmann::json config_;
+  std::vector<Channel*> channels_;
+  std::vector<View> views_;
+};
+
+}  // namespace ondalume::desktop

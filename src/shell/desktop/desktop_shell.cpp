@@ -1,0 +1,153 @@
+#include "shell/desktop/desktop_shell.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/shutdown.hpp"
+#include "bridge/dispatcher.hpp"
+#include "platform/folders.hpp"
+#include "recording/recorder.hpp"
+#include "shell/desktop/bridge_host.hpp"
+#include "shell/desktop/schemes.hpp"
+#include "shell/desktop/tray.hpp"
+#include "shell/desktop/windows.hpp"
+#include "shell/embedded/config.hpp"
+
+namespace ondalume {
+
+namespace {
+
+using namespace desktop;
+
+constexpr const char* kTrayToggleEvent = "tray-toggle-playback";
+constexpr const char* kTrayExitBlockedEvent = "tray-exit-blocked";
+constexpr const char* kNoDisplay = "nao foi possivel abrir a tela";
+
+// Everything that lives while the application runs, built once on the first activation.
+struct Running {
+  Running(const CommandTable& t, AppContext& a) : table(t), app(a), config(build_app_config(a.endpoints)) {}
+
+  const CommandTable& table;
+  AppContext& app;
+  AppConfig config;
+  GtkApplication* application = nullptr;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<BridgeHost> bridge;
+  WebKitWebContext* context = nullptr;
+  std::unique_ptr<Windows> windows;
+  std::unique_ptr<Tray> tray;
+  std::string fatal;  // set when start-up failed
+};
+
+// Local storage and the rest of the pages' data persist under the XDG data home, shared by
+// both windows through the one context.
+WebKitWebContext* create_web_context(Running& run) {
+  const std::string base = (user_data_dir() / run.config.identity.identifier).string();
+  const std::string cache =
+      std::string(g_get_user_cache_dir()) + "/" + run.config.identity.identifier;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", (base + "/webkit").c_str(), "base-cache-directory",
+      (cache + "/webkit").c_str(), nullptr);
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  g_object_unref(data);
+  register_schemes(context, run.config, run.app);
+  return context;
+}
+
+void on_tray_menu(Running& run, const std::string& entry) {
+  if (entry == "open") {
+    run.windows->show_main();
+  } else if (entry == "toggle-playback") {
+    run.bridge->emit(kTrayToggleEvent, std::nullopt, nullptr);
+  } else if (entry == "quit") {
+    if (is_recording(run.app.recorder)) {
+      run.windows->show_main();
+      run.bridge->emit(kTrayExitBlockedEvent, std::nullopt, nullptr);
+      return;
+    }
+    g_application_quit(G_APPLICATION(run.application));
+  }
+}
+
+// The windows and the tray must exist before the user can do anything; a failure here ends
+// the program with the fatal start-up message.
+void set_up(Running& run) {
+  run.dispatcher = std::make_unique<Dispatcher>(run.table, run.app);
+  run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, nlohmann::json(run.config.services));
+  run.app.events = run.bridge.get();
+  run.context = create_web_context(run);
+  run.windows = Windows::create(run.application, run.context, *run.bridge, run.config);
+  run.app.windows = run.windows.get();
+
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(run.application));
+  if (!bus) {
+    g_warning("sem barramento de sessao: o icone da bandeja nao sera mostrado");
+    return;
+  }
+  auto tray = Tray::create(bus, run.config.identity.identifier, run.config.identity.name,
+                           run.config.window_icon,
+                           {[&run] { run.windows->show_mini_in_corner(); },
+                            [&run](const std::string& entry) { on_tray_menu(run, entry); }});
+  if (!tray) {
+    run.fatal = tray.error();
+    g_application_quit(G_APPLICATION(run.application));
+    return;
+  }
+  run.tray = std::move(tray).value();
+}
+
+void on_activate(GApplication*, gpointer data) {
+  auto& run = *static_cast<Running*>(data);
+  if (run.windows) {  // launched again: bring the running instance forward
+    run.windows->show_main();
+    return;
+  }
+  if (!run.fatal.empty()) return;
+  // Lives in the tray: closing every window must not end the program.
+  g_application_hold(G_APPLICATION(run.application));
+  set_up(run);
+}
+
+gboolean on_terminate(gpointer data) {
+  g_application_quit(G_APPLICATION(static_cast<Running*>(data)->application));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int run_desktop_shell(const CommandTable& table, AppContext& app) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << kFatalStartMessage << ": " << kNoDisplay << "\n";
+    return 1;
+  }
+  Running run(table, app);
+  run.application = gtk_application_new(run.config.identity.identifier.c_str(),
+                                        G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(run.application, "activate", G_CALLBACK(on_activate), &run);
+  // Logging out or `kill` ends the program the same clean way as "Sair".
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_terminate, &run);
+
+  int status = g_application_run(G_APPLICATION(run.application), 0, nullptr);
+
+  if (run.dispatcher) run.dispatcher->wait_idle();
+  shutdown_backend(app);
+  app.windows = nullptr;
+  app.events = nullptr;
+  run.tray.reset();
+  run.windows.reset();
+  if (run.context) g_object_unref(run.context);
+  g_object_unref(run.application);
+
+  if (!run.fatal.empty()) {
+    std::cerr << kFatalStartMessage << ": " << run.fatal << "\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace ondalume

@@ -1,0 +1,22 @@
+#pragma once
+// The two local address schemes of the desktop windows: the embedded UI (with the content
+// security policy) and the files the backend granted to the page (with range requests, so a
+// recording can seek).
+#include <webkit2/webkit2.h>
+
+#include "app/app_context.hpp"
+#include "shell/embedded/config.hpp"
+
+namespace ondalume::desktop {
+
+inline constexpr const char* kUiScheme = "ondalume";
+inline constexpr const char* kUiOrigin = "ondalume://localhost";
+
+// The address of a window's document ("index.html", "index.html?mini=1").
+std::string ui_address(const std::string& document);
+bool is_ui_address(const char* uri);
+
+// `config` and `app` must outlive the context.
+void register_schemes(WebKitWebContext* context, const AppConfig& config, AppContext& app);
+
+}  // namespace ondalume::desktop

@@ -1,0 +1,69 @@
+#pragma once
+// The tray icon: a StatusNotifierItem on the session bus (left click = Activate) with its
+// menu exported through com.canonical.dbusmenu. Works whether or not a tray host runs; when
+// one appears later, the icon registers with it then.
+#include <gio/gio.h>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace ondalume::desktop {
+
+struct TrayEntry {
+  int id;                  // the dbusmenu item id
+  const char* identifier;  // what the menu handler receives
+  const char* label;
+};
+
+inline constexpr TrayEntry kTrayEntries[] = {
+    {1, "open", "Abrir Ondalume"},
+    {2, "toggle-playback", "Reproduzir / Pausar"},
+    {3, "quit", "Sair"},
+};
+
+inline constexpr const char* kTrayItemPath = "/StatusNotifierItem";
+inline constexpr const char* kTrayMenuPath = "/MenuBar";
+
+struct TrayHandlers {
+  std::function<void()> activate;                      // left click on the icon
+  std::function<void(const std::string&)> menu_entry;  // by entry identifier
+};
+
+class Tray {
+ public:
+  // `icon_rgba` is a square RGBA image (may be empty: no pixmap then).
+  static Result<std::unique_ptr<Tray>> create(GDBusConnection* bus, const std::string& id,
+                                              const std::string& title,
+                                              std::span<const unsigned char> icon_rgba,
+                                              TrayHandlers handlers);
+  ~Tray();
+  Tray(const Tray&) = delete;
+  Tray& operator=(const Tray&) = delete;
+
+  const std::string& bus_name() const { return bus_name_; }
+
+ private:
+  Tray() = default;
+  static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+  static GVariant* on_property(GDBusConnection*, const char*, const char*, const char*,
+                               const char* property, GError**, gpointer self);
+  static void on_watcher(GDBusConnection* bus, const char*, const char* owner, gpointer self);
+
+  GDBusConnection* bus_ = nullptr;
+  std::string bus_name_;
+  std::string id_;
+  std::string title_;
+  GVariant* pixmaps_ = nullptr;
+  TrayHandlers handlers_;
+  guint object_id_ = 0;
+  guint watch_id_ = 0;
+  GObject* menu_server_ = nullptr;
+  GObject* menu_root_ = nullptr;
+};
+
+}  // namespace ondalume::desktop

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The desktop cases; run by run.sh inside Xvfb and a session bus. Each case prints its name
+# and "ok", or why it failed; the script exits non-zero when any case fails.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+bin=$build/ondalume
+helper=$build/desktop_x_helper
+artifacts=$ONDALUME_ARTIFACTS
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+
+# A private user: its own home, data and cache folders.
+export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
+  XDG_CONFIG_HOME=$work/home/config
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+# Services on a closed loopback port: the UI's network calls fail at once instead of leaving.
+closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+echo "{\"api\":\"http://127.0.0.1:$closed\",\"site\":\"http://127.0.0.1:$closed\",\"tiles\":\"http://127.0.0.1:$closed/{z}/{x}/{y}.png\"}" \
+  >"$work/endpoints.json"
+# A desktop whose taskbar takes the bottom 40 pixels.
+"$helper" workarea 0 0 1920 1040
+
+failures=0
+fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
+case_name() { echo "== $*"; }
+
+# wait_until SECONDS COMMAND...: polls the command until it succeeds.
+wait_until() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+viewable() { xwininfo -name "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+hidden() { ! viewable "$1"; }
+position() { xwininfo -name "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}'; }
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
+reported() { grep -q "ONDALUME-TEST {\"name\":\"$2\"" "$1"; }
+report_of() { grep -o "ONDALUME-TEST {\"name\":\"$2\".*" "$1" | head -1 | sed 's/^ONDALUME-TEST //'; }
+expect_report() {  # LOG NAME JSON-VALUE
+  local got; got=$(report_of "$1" "$2")
+  [ "$got" = "{\"name\":\"$2\",\"value\":$3}" ] || fail "$2: expected $3, got ${got:-nothing}"
+}
+tray_name() { echo "org.kde.StatusNotifierItem-$1-1"; }
+menu_click() {  # PID ENTRY-ID
+  gdbus call --session --dest "$(tray_name "$1")" --object-path /MenuBar \
+    --method com.canonical.dbusmenu.Event "$2" clicked '<int32 0>' 0 >/dev/null
+}
+# A screenshot shows a rendered page when it has more than a handful of colours.
+rendered() {
+  import -window root "$1" 2>/dev/null &&
+    [ "$(convert "$1" -format '%k' info:)" -gt 16 ]
+}
+
+start_program() {  # LOG SCRIPT: starts the program with a test script; sets $pid
+  ONDALUME_DEVTOOLS=1 G_MESSAGES_DEBUG=ondalume ONDALUME_DESKTOP_TEST_SCRIPT=$2 \
+    "$bin" --endpoints "$work/endpoints.json" >"$1" 2>&1 &
+  pid=$!
+}
+
+# ---------------------------------------------------------------------------------------------
+records=$work/records
+mkdir -p "$records"
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=3" -b:a 128k "$records/tone.mp3"
+echo "not for the page" >"$records/secret.txt"
+
+cat >"$work/bridge.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  report('label', b.label);
+  try { await b.invoke('mini_player_action', { action: 'Stop' }); report('unknown-action', 'resolved'); }
+  catch (e) { report('unknown-action', e); }
+  try { await b.invoke('no_such_command', {}); report('unknown-command', 'resolved'); }
+  catch (e) { report('unknown-command', e); }
+  let strayProbe = false;
+  await b.listen('probe', () => { strayProbe = true; });
+  await b.emitTo('mini', 'probe', 1);
+  const relayed = new Promise((resolve) => b.listen('mini-player-action', resolve));
+  await b.invoke('mini_player_action', { action: 'volume', value: 0.5 });
+  report('relayed', await relayed);
+  const list = await b.invoke('list_recordings', { outputDir: '$records' });
+  const part = await fetch(b.fileUrl(list[0].path), { headers: { Range: 'bytes=0-9' } });
+  report('range', { status: part.status, length: (await part.arrayBuffer()).byteLength });
+  const whole = await fetch(b.fileUrl(list[0].path));
+  report('whole', { status: whole.status, length: (await whole.arrayBuffer()).byteLength });
+  try { await fetch(b.fileUrl('$records/secret.txt')); report('ungranted', 'served'); }
+  catch { report('ungranted', 'refused'); }
+  report('stray-probe', strayProbe);
+  b.listen('tray-toggle-playback', (payload) => report('tray-toggle', payload));
+  report('ready', true);
+})();
+JS
+
+case_name "the main window shows the rendered UI and its calls reach the backend"
+log1=$artifacts/desktop-main.log
+start_program "$log1" "$work/bridge.js"
+main_pid=$pid
+wait_until 30 viewable Ondalume || fail "main window never mapped"
+wait_until 30 rendered "$artifacts/desktop-main.png" || fail "screenshot is blank"
+wait_until 30 reported "$log1" ready || fail "the page's script did not finish"
+expect_report "$log1" label '"main"'
+expect_report "$log1" unknown-action '"Controle desconhecido"'
+expect_report "$log1" unknown-command '"comando no_such_command nao encontrado"'
+expect_report "$log1" relayed '{"action":"volume","value":0.5}'
+expect_report "$log1" range "{\"status\":206,\"length\":10}"
+expect_report "$log1" whole "{\"status\":200,\"length\":$(stat -c %s "$records/tone.mp3")}"
+expect_report "$log1" ungranted '"refused"'
+expect_report "$log1" stray-probe false
+hidden "Ondalume - Mini player" || fail "the mini window is visible at start"
+
+case_name "closing the main window hides it and the program keeps running"
+"$helper" close Ondalume
+wait_until 10 hidden Ondalume || fail "main window still shown after close"
+sleep 0.5
+alive $main_pid || fail "program ended on close"
+
+case_name "the tray's Activate shows the mini window in the work area's corner"
+gdbus call --session --dest "$(tray_name $main_pid)" --object-path /StatusNotifierItem \
+  --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate call failed"
+wait_until 10 viewable "Ondalume - Mini player" || fail "mini window not shown"
+[ "$(position "Ondalume - Mini player")" = "1488,852" ] ||
+  fail "mini window at $(position "Ondalume - Mini player"), expected 1488,852"
+import -window root "$artifacts/desktop-mini.png" 2>/dev/null
+
+case_name "the menu's play/pause reaches every window as an event"
+menu_click $main_pid 2
+wait_until 10 reported "$log1" tray-toggle || fail "tray-toggle-playback not delivered"
+expect_report "$log1" tray-toggle null
+
+case_name "a second launch raises the first instance and exits"
+"$bin" --endpoints "$work/endpoints.json" >"$artifacts/desktop-second.log" 2>&1 &
+second=$!
+wait_until 15 gone $second || fail "second launch still running"
+wait "$second"; [ $? -eq 0 ] || fail "second launch did not exit with 0"
+wait_until 10 viewable Ondalume || fail "main window not raised by the second launch"
+
+case_name "the menu's quit ends the program with code 0"
+menu_click $main_pid 3
+wait_until 15 gone $main_pid || fail "program still running after quit"
+wait "$main_pid"; code=$?
+[ $code -eq 0 ] || fail "exit code $code"
+
+# ---------------------------------------------------------------------------------------------
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
+coproc STREAM { python3 "$here/slow_stream.py" "$work/live.mp3"; }
+read -r port <&"${STREAM[0]}"
+recordings=$work/recordings
+cat >"$work/recording.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  b.listen('tray-exit-blocked', async (payload) => {
+    report('exit-blocked', payload);
+    await b.invoke('stop_recording', {});
+    report('stopped', true);
+  });
+  const path = await b.invoke('start_recording',
+    { radioName: 'Radio Teste', streamUrl: 'http://127.0.0.1:$port/live', outputDir: '$recordings' });
+  report('recording', path);
+})();
+JS
+
+case_name "quit is refused while recording, and works once the recording stops"
+log2=$artifacts/desktop-recording.log
+start_program "$log2" "$work/recording.js"
+rec_pid=$pid
+wait_until 30 reported "$log2" recording || fail "recording did not start"
+sleep 2
+"$helper" close Ondalume
+wait_until 10 hidden Ondalume || fail "main window still shown after close"
+menu_click $rec_pid 3
+wait_until 10 reported "$log2" exit-blocked || fail "tray-exit-blocked not delivered"
+alive $rec_pid || fail "program ended while recording"
+wait_until 10 viewable Ondalume || fail "main window not brought forward"
+wait_until 15 reported "$log2" stopped || fail "recording did not stop"
+menu_click $rec_pid 3
+wait_until 15 gone $rec_pid || fail "program still running after quit"
+wait "$rec_pid"; code=$?
+[ $code -eq 0 ] || fail "exit code $code"
+recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
+[ -n "$recorded" ] && ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" >/dev/null ||
+  fail "no readable recording"
+
+case_name "a termination signal while recording finishes the file and leaves no FFmpeg"
+rm -rf "$recordings"
+start_program "$artifacts/desktop-signal.log" "$work/recording.js"
+sig_pid=$pid
+wait_until 30 reported "$artifacts/desktop-signal.log" recording || fail "recording did not start"
+sleep 2
+kill -TERM $sig_pid
+wait_until 15 gone $sig_pid || fail "program still running after SIGTERM"
+pgrep -f "$recordings" >/dev/null && fail "FFmpeg left running"
+recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
+duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)
+[ -n "$duration" ] || fail "recording unreadable after SIGTERM"
+
+echo "desktop cases: $failures failure(s)"
+[ $failures -eq 0 ]
