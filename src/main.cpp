@@ -9,6 +9,7 @@
 #include "cli/json_out.hpp"
 #include "cli/options.hpp"
 #include "cli/stdio_mode.hpp"
+#include "shell/desktop/desktop_shell.hpp"
 #include "shell/web/web_shell.hpp"
 
 int main(int argc, char** argv) {
@@ -34,10 +35,7 @@ int main(int argc, char** argv) {
     case RunMode::Stdio:
       return run_stdio_mode(table, app, std::cin, std::cout);
     case RunMode::Desktop:
-      if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) {
-        std::cerr << "ondalume: este modo ainda nao esta disponivel\n";
-        return 2;
-      }
+      if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) return run_desktop_shell(table, app);
       [[fallthrough]];  // no display: the web shell
     case RunMode::Serve: {
       const int code = web::run_web_shell(table, app, options.value().port.value_or(0));
