@@ -1,6 +1,7 @@
 #include "update/install.hpp"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,9 @@ Status restart_program(const fs::path& executable) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The new program must not inherit our descriptors: a listening socket kept open would
+  // stop it from taking its port again. Close-on-exec leaves them usable if exec fails.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv(executable.c_str(), argv.data());
   return fail(messages::kRestartFailed + os_error());
 }

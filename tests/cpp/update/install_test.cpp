@@ -61,14 +61,19 @@ TEST(ReplaceFile, FailsWithoutTouchingAnythingWhenTheFolderIsNotWritable) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ondalume"});
 }
 
-TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArguments) {
+TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArgumentsAndNoneOfItsDescriptors) {
+  TempDir dir;
+  fs::path program = dir.path() / "novo";
+  write_file(program, "#!/bin/sh\nif [ -e /proc/$$/fd/50 ]; then echo descritor herdado; fi\necho \"$@\"\n");
+  fs::permissions(program, fs::perms(0755));
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
-    restart_program("/bin/echo");
+    dup2(out[1], 50);  // like a listening socket opened without close-on-exec
+    restart_program(program);
     _exit(127);
   }
   close(out[1]);
@@ -80,7 +85,7 @@ TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArguments) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  // echo prints the arguments after the program name: ours.
+  // The script prints the arguments after the program name: ours.
   std::string cmdline = read_file("/proc/self/cmdline");
   std::string expected;
   for (size_t start = cmdline.find('\0') + 1; start < cmdline.size();) {
