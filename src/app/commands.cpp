@@ -4,6 +4,7 @@
 #include "app/mini_player.hpp"
 #include "lookups/daily_ranking.hpp"
 #include "lookups/song_cover.hpp"
+#include "lookups/stream_metadata.hpp"
 
 namespace ondalume {
 
@@ -14,6 +15,8 @@ CommandTable build_command_table() {
          auto action = a.string("action");
          return to_reply(mini_player_action(app, action, a.optional_number("value")));
        }},
+      {"get_metadata", CommandMode::Async,
+       [](AppContext&, const Args& a) { return to_reply(read_stream_metadata(a.string("streamUrl"))); }},
       {"get_top_songs", CommandMode::Async,
        [](AppContext& app, const Args&) { return to_reply(get_top_songs(app.endpoints)); }},
       {"find_song_cover", CommandMode::Async,
