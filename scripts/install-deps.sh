@@ -9,8 +9,9 @@ packages=(
   build-essential cmake pkg-config ninja-build clang clang-format libclang-rt-14-dev
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libglib2.0-dev libgtk-3-dev
   libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsodium-dev libbrotli-dev libgtest-dev
+  libsoup-3.0-dev
   ffmpeg minisign hyperfine
-  chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick
+  chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick librsvg2-bin
 )
 
 missing=()
@@ -30,5 +31,12 @@ fi
 if [ -f ui/package-lock.json ]; then
   if [ ! -d ui/node_modules ] || [ ui/package-lock.json -nt ui/node_modules/.package-lock.json ]; then
     (cd ui && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
+
+# The end-to-end tests' modules (playwright-core only; the browser is Debian's chromium).
+if [ -f tests/e2e/package-lock.json ]; then
+  if [ ! -d tests/e2e/node_modules ] || [ tests/e2e/package-lock.json -nt tests/e2e/node_modules/.package-lock.json ]; then
+    (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
   fi
 fi
