@@ -169,8 +169,9 @@ bool write_cover_file(const fs::path& file, const std::string& bytes) {
   }
   std::error_code error;
   fs::rename(temporary, file, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
+  if (!error) return true;
+  fs::remove(temporary, error);
+  return false;
 }
 
 SongCoverResult granted(const fs::path& file, bool from_cache, AssetScope& assets) {
