@@ -4,6 +4,8 @@
 #include "bridge/events.hpp"
 #include "core/asset_scope.hpp"
 #include "core/endpoints.hpp"
+#include "recording/ffmpeg_locator.hpp"
+#include "recording/recorder.hpp"
 
 namespace ondalume {
 
@@ -13,6 +15,8 @@ struct AppContext {
   Endpoints endpoints = default_endpoints();
   EventSink* events = nullptr;
   AssetScope assets;  // local files the page may load
+  RecorderState recorder;
+  FfmpegPlaces ffmpeg_places = default_ffmpeg_places();
   WindowHost* windows = nullptr;  // null where the shell has no windows (web, command line)
 };
 

@@ -5,11 +5,42 @@
 #include "lookups/daily_ranking.hpp"
 #include "lookups/song_cover.hpp"
 #include "lookups/stream_metadata.hpp"
+#include "recording/recorder.hpp"
+#include "recording/recordings_library.hpp"
+#include "recording/trimmer.hpp"
 
 namespace ondalume {
 
 CommandTable build_command_table() {
   return CommandTable({
+      {"start_recording", CommandMode::Sync,
+       [](AppContext& app, const Args& a) {
+         auto radio_name = a.string("radioName");
+         auto stream_url = a.string("streamUrl");
+         auto output_dir = a.string("outputDir");
+         return to_reply(start_recording(app.recorder, radio_name, stream_url, output_dir,
+                                         app.ffmpeg_places));
+       }},
+      {"stop_recording", CommandMode::Sync,
+       [](AppContext& app, const Args&) { return to_reply(stop_recording(app.recorder)); }},
+      {"list_recordings", CommandMode::Sync,
+       [](AppContext& app, const Args& a) {
+         return to_reply(list_recordings(a.string("outputDir"), app.assets));
+       }},
+      {"delete_recording", CommandMode::Sync,
+       [](AppContext&, const Args& a) { return to_reply(delete_recording(a.string("inputPath"))); }},
+      {"open_recordings_folder", CommandMode::Sync,
+       [](AppContext&, const Args& a) {
+         return to_reply(open_recordings_folder(a.string("outputDir")));
+       }},
+      {"trim_recording", CommandMode::Sync,
+       [](AppContext& app, const Args& a) {
+         auto input_path = a.string("inputPath");
+         auto start_seconds = a.number("startSeconds");
+         auto end_seconds = a.number("endSeconds");
+         return to_reply(trim_recording(input_path, start_seconds, end_seconds,
+                                        app.ffmpeg_places));
+       }},
       {"mini_player_action", CommandMode::Sync,
        [](AppContext& app, const Args& a) {
          auto action = a.string("action");

@@ -1,7 +1,9 @@
 #include "app/shutdown.hpp"
 
+#include "recording/recorder.hpp"
+
 namespace ondalume {
 
-void shutdown_backend(AppContext&) {}
+void shutdown_backend(AppContext& app) { (void)stop_recording(app.recorder); }
 
 }  // namespace ondalume

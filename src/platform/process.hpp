@@ -1,0 +1,83 @@
+#pragma once
+// Child processes (FFmpeg, the file manager). A child gets its arguments one by one, never
+// through a shell, so spaces and quotes in addresses and file names need no escaping. Each
+// user chooses what the child's standard streams are connected to.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace ondalume {
+
+enum class ChildInput {
+  Pipe,     // the parent keeps the write end (to send FFmpeg its stop request)
+  Empty,    // reads end of file at once
+  Inherit,  // the parent's own
+};
+
+enum class ChildOutput {
+  Discard,
+  Capture,  // standard error only: collected by run_to_completion
+  Inherit,
+};
+
+struct ChildSpec {
+  // A name without a slash is looked up through PATH.
+  std::string program;
+  std::vector<std::string> args;  // without the program name
+  ChildInput input = ChildInput::Empty;
+  ChildOutput output = ChildOutput::Discard;
+  ChildOutput error = ChildOutput::Discard;
+};
+
+// A started child. Failures carry the operating system's own text.
+class ChildProcess {
+ public:
+  ChildProcess(pid_t pid, int stdin_fd, int stderr_fd);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ChildProcess(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+  // Writes all of `bytes` to the child's standard input (a pipe); a child that has gone
+  // away is an error, never a signal that ends this program.
+  Status write_input(std::string_view bytes);
+  void close_input();
+  // Blocks until the child exits; its exit status (128 + signal when killed).
+  Result<int> wait();
+  // Without blocking: the exit status once the child has ended, else nothing.
+  Result<std::optional<int>> try_wait();
+  // Reads captured standard error to its end; used before wait().
+  std::string read_captured_error();
+
+ private:
+  pid_t pid_;
+  int stdin_fd_;
+  int stderr_fd_;
+  bool reaped_ = false;
+};
+
+Result<ChildProcess> start_child(const ChildSpec& spec);
+
+struct ChildOutcome {
+  int exit_status = 0;
+  std::string error_output;  // captured standard error, as bytes
+};
+
+// Starts the child and waits for it to exit, collecting what it wrote to standard error.
+Result<ChildOutcome> run_to_completion(const ChildSpec& spec);
+
+// Starts the child and lets it run on its own; it is reaped in the background when it
+// exits, so it never lingers as a zombie.
+Status launch_detached(const ChildSpec& spec);
+
+// The folder holding the running executable, when the system can tell.
+std::optional<std::filesystem::path> executable_dir();
+
+}  // namespace ondalume

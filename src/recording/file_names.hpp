@@ -1,0 +1,41 @@
+#pragma once
+// How the recording engine names files and shows paths.
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ondalume {
+
+// "<prefix>: <cause>", the shape of every message that carries a cause.
+std::string with_cause(std::string_view prefix, std::string_view cause);
+
+// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string valid_utf8(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+// A path as the UI receives it.
+inline std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
+
+// True when `path` names an existing regular file (following links); false on any error.
+bool names_regular_file(const std::filesystem::path& path);
+
+// A file name splits at its last dot into stem and extension; ".mp3" is an empty stem
+// with the extension "mp3".
+bool has_mp3_extension(const std::filesystem::path& path);  // "mp3" in any letter case
+std::string name_stem(const std::filesystem::path& path);
+
+// The station part of a recording's name: characters a file name cannot hold become "_",
+// surrounding white space and trailing dots go, "Radio" when nothing is left.
+std::string station_part(std::string_view radio_name);
+// "<station part> - YYYY-MM-DD HH-MM" in local time, without the extension.
+std::string recording_stem(std::string_view radio_name, std::time_t now);
+
+// The first "<stem><suffix(i)>.mp3" in `folder`, i = 1..9999, at which nothing exists (a
+// path that cannot be queried counts as free); nothing when all are taken.
+std::optional<std::filesystem::path> first_free_mp3(
+    const std::filesystem::path& folder, const std::string& stem,
+    const std::function<std::string(int)>& suffix);
+
+}  // namespace ondalume
