@@ -51,9 +51,13 @@ async function memoryOf(pid) {
   const status = await readFile(`/proc/${pid}/status`, 'utf8');
   const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8');
   const kb = (text, field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)[1]);
-  return { rss: kb(status, 'VmRSS') / 1024, pss: kb(rollup, 'Pss') / 1024 };
+  return {
+    rss: kb(status, 'VmRSS') / 1024,
+    pss: kb(rollup, 'Pss') / 1024,
+    own: (kb(rollup, 'Private_Clean') + kb(rollup, 'Private_Dirty')) / 1024,
+  };
 }
-const mb = ({ rss, pss }) => `RSS ${rss.toFixed(1)} MB, PSS ${pss.toFixed(1)} MB`;
+const mb = ({ rss, pss, own }) => `RSS ${rss.toFixed(1)} MB, PSS ${pss.toFixed(1)} MB, private ${own.toFixed(1)} MB`;
 
 async function pythonServerMemory() {
   const child = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });

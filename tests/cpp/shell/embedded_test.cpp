@@ -1,5 +1,6 @@
 // The embedded configuration: the UI files and their lookup rule, the policy header, the icon.
 #include <brotli/encode.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "shell/embedded/assets.hpp"
@@ -97,7 +98,15 @@ TEST(AppConfiguration, IdentityUpdaterAndPermissions) {
   EXPECT_EQ(config.identity.identifier, "br.com.ondalume.desktop");
   EXPECT_EQ(config.window_icon.size(), 4096u);
   EXPECT_EQ(config.updater.endpoint, endpoints.update);
+  // Base64 of the two-line minisign public-key file: comment naming the key, then the key.
   EXPECT_EQ(config.updater.public_key.size(), 152u);
+  gsize size = 0;
+  guchar* decoded = g_base64_decode(config.updater.public_key.c_str(), &size);
+  const std::string key_file(reinterpret_cast<char*>(decoded), size);
+  g_free(decoded);
+  EXPECT_EQ(key_file.rfind("untrusted comment: minisign public key ", 0), 0u) << key_file;
+  EXPECT_EQ(std::count(key_file.begin(), key_file.end(), '\n'), 2);
+  EXPECT_EQ(key_file.substr(key_file.find('\n') + 1, 2), "RW");  // Ed25519 key marker
   EXPECT_EQ(config.updater.install_mode, "passive");
   EXPECT_TRUE(config.capability.applies_to("mini"));
   EXPECT_TRUE(config.capability.grants("mini_player_action"));
