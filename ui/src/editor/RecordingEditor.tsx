@@ -53,8 +53,18 @@ export function RecordingEditor({ file, url, onClose, loader = loadWavesurfer, .
           </button>
         </header>
 
-        <div class="waveform-frame" ref={frame} style={{ minHeight: `${WAVEFORM_HEIGHT}px` }} data-role="waveform" />
-        <audio ref={audio} src={url} preload="metadata" hidden
+        <div
+          class="waveform-frame"
+          ref={frame}
+          style={{ minHeight: `${WAVEFORM_HEIGHT}px` }}
+          data-role="waveform"
+          data-ready={session.ready.value ? 'true' : 'false'}
+        />
+        <audio
+          ref={audio}
+          src={url}
+          preload="metadata"
+          hidden
           onLoadedMetadata={() => session.audioMetadata()}
           onTimeUpdate={() => session.audioTime()}
           onPlay={() => session.audioPlaying(true)}

@@ -1,6 +1,8 @@
 // The waveform view of the editor: wavesurfer.js and its regions plugin, fetched as their own
 // modules only when an editor opens.
 
+import { mp3Peaks, type Peaks } from './peaks';
+
 export interface WaveformColors {
   wave: string;
   progress: string;
@@ -46,15 +48,28 @@ export function themeColors(root: Element = document.documentElement): WaveformC
   return { progress: token('--accent', '#e0262f'), wave: token('--muted', '#667174'), cursor: token('--text', '#f5f5f5') };
 }
 
+/** Our own peaks when the browser can make them; else wavesurfer decodes the file itself. */
+async function peaksOf(url: string): Promise<Peaks | null> {
+  try {
+    const response = await fetch(url);
+    if (!response.ok) return null;
+    return await mp3Peaks(await response.arrayBuffer());
+  } catch {
+    return null;
+  }
+}
+
 export const loadWavesurfer: WaveformLoader = async (container, url, colors, events, stillWanted) => {
-  const [{ default: WaveSurfer }, { default: RegionsPlugin }] = await Promise.all([
+  const [{ default: WaveSurfer }, { default: RegionsPlugin }, peaks] = await Promise.all([
     import('wavesurfer.js'),
     import('wavesurfer.js/dist/plugins/regions.esm.js'),
+    peaksOf(url),
   ]);
   if (!stillWanted()) return null;
   const ws = WaveSurfer.create({
     container,
     url,
+    ...(peaks ? { peaks: [peaks.data], duration: peaks.duration } : {}),
     height: WAVEFORM_HEIGHT,
     waveColor: colors.wave,
     progressColor: colors.progress,

@@ -3,10 +3,13 @@ import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
 import { memo } from 'preact/compat';
+import { useRef } from 'preact/hooks';
 import { useRecording, type RecordingFeature } from './feature';
 import { formatElapsed, formatFileSize, formatPlaybackTime } from './format';
+import { CONTROLS_HEIGHT, listWindow, ROW_GAP, ROW_HEIGHT } from './listLayout';
 import { RECORDING_TEXTS as T } from './texts';
 import type { RecordingInfo } from './types';
+import { useViewport } from './useViewport';
 import './RecordingsView.css';
 
 function RunningCard({ feature }: { feature: RecordingFeature }) {
@@ -107,7 +110,11 @@ interface RowProps {
 // recordings, position updates during playback must not touch the others.
 const RecordingRow = memo(function RecordingRow({ item, feature, current, locked }: RowProps) {
   return (
-    <li class={current ? 'recording-row current' : 'recording-row'} data-path={item.path}>
+    <li
+      class={current ? 'recording-row current' : 'recording-row'}
+      style={{ height: `${ROW_HEIGHT + (current ? CONTROLS_HEIGHT : 0)}px` }}
+      data-path={item.path}
+    >
       <div class="recording-main">
         <FileAudio size={22} aria-hidden="true" class="recording-icon" />
         <div class="recording-text">
@@ -146,6 +153,33 @@ const RecordingRow = memo(function RecordingRow({ item, feature, current, locked
   );
 });
 
+function RecordingList({ list, feature, currentPath, lockedPath }: {
+  list: RecordingInfo[];
+  feature: RecordingFeature;
+  currentPath: string | null;
+  lockedPath: string | null;
+}) {
+  const ref = useRef<HTMLDivElement>(null);
+  const vp = useViewport(ref);
+  const current = currentPath === null ? -1 : list.findIndex((e) => e.path === currentPath);
+  const { first, last, top, height } = listWindow(vp.offset, vp.height, list.length, current);
+  return (
+    <div ref={ref} class="recording-list" style={{ height: `${height}px` }} data-count={list.length}>
+      <ul class="recording-rows" style={{ transform: `translateY(${top}px)`, gap: `${ROW_GAP}px` }}>
+        {list.slice(first, last).map((item) => (
+          <RecordingRow
+            key={item.path}
+            item={item}
+            feature={feature}
+            current={item.path === currentPath}
+            locked={item.path === lockedPath}
+          />
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 export function RecordingsView() {
   const app = useApp();
   const feature = useRecording();
@@ -167,17 +201,7 @@ export function RecordingsView() {
       </PageHeader>
       {active && <RunningCard feature={feature} />}
       {list.length > 0 ? (
-        <ul class="recording-list">
-          {list.map((item) => (
-            <RecordingRow
-              key={item.path}
-              item={item}
-              feature={feature}
-              current={item.path === currentPath}
-              locked={item.path === filePath}
-            />
-          ))}
-        </ul>
+        <RecordingList list={list} feature={feature} currentPath={currentPath} lockedPath={filePath} />
       ) : (
         !active && (
           <EmptyState icon={Mic} title="Nenhuma gravação encontrada" text={`Os arquivos serão salvos em ${s.settings.value.folder}.`} />

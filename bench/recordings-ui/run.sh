@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The recording screens in Chromium, each beside a reference measured in the same page:
+#   1. the recordings view with 2,000 recordings, beside the same rows written as plain HTML;
+#   2. the editor on a 60-minute 192 kbit/s recording: markers and waveform, beside a bare
+#      fetch + decodeAudioData of that file; the longest frame gap shows whether the page
+#      stays responsive while it decodes.
+# Run after scripts/build.sh (it needs ui/dist). The UI is served as a static page with a
+# stand-in for the shell's bridge, so only the UI is measured.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$here/../.."
+[ -f "$root/ui/dist/index.html" ] || { echo "build the UI first (scripts/build.sh)"; exit 1; }
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# playwright-core drives Debian's chromium; it is fetched once into this folder, no browser
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm install --no-save --no-package-lock --silent playwright-core >/dev/null)
+fi
+
+cp -r "$root/ui/dist/." "$work/"
+echo "making a 60-minute 192 kbit/s MP3..."
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=330:duration=3600" -ac 2 -c:a libmp3lame -b:a 192k "$work/long.mp3"
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=2" -c:a libmp3lame -b:a 192k "$work/short.mp3"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+(cd "$work" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+server_pid=$!
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/" >/dev/null && break; sleep 0.1; done
+
+node "$here/bench.mjs" "http://127.0.0.1:$port/"
