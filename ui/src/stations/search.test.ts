@@ -135,3 +135,33 @@ describe('sortStations', () => {
     }
   });
 });
+
+describe('collationKey', () => {
+  it('orders names exactly as the Portuguese collation does, for every pair of a varied sample', async () => {
+    const { collationKey } = await import('./search');
+    const collator = new Intl.Collator('pt-BR', { sensitivity: 'base', numeric: true });
+    const parts = ['a', 'á', 'A', 'b', 'ç', 'c', 'Ê', 'z', ' ', '  ', '0', '01', '1', '9', '10', '007', '98', '102', '-', '&', 'ß'];
+    // a fixed pseudo-random sample, so a failure can be replayed
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const names = Array.from({ length: 300 }, () => Array.from({ length: 1 + Math.floor(next() * 4) }, () => parts[Math.floor(next() * parts.length)]).join(''));
+    const sign = (n: number) => Math.sign(n);
+    const mismatches: string[] = [];
+    for (const x of names) {
+      for (const y of names) {
+        const kx = collationKey(x);
+        const ky = collationKey(y);
+        if (kx === null || ky === null) continue;
+        const plain = kx < ky ? -1 : kx > ky ? 1 : 0;
+        if (plain !== sign(collator.compare(x, y))) mismatches.push(`${JSON.stringify(x)} vs ${JSON.stringify(y)}`);
+      }
+    }
+    expect(mismatches.slice(0, 5)).toEqual([]);
+    expect(names.filter((n) => collationKey(n) !== null).length).toBeGreaterThan(100);
+  });
+
+  it.each(['Rock & Pop', 'Straße', 'Rádio-Web', 'Rádio 98.1'])('leaves %j to the collator', async (name) => {
+    const { collationKey } = await import('./search');
+    expect(collationKey(name)).toBeNull();
+  });
+});

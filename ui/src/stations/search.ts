@@ -77,13 +77,47 @@ export interface ListQuery {
 
 const rankCache = new WeakMap<readonly RadioEntry[], Map<RadioEntry, number>>();
 
-/** Each entry's place in name order; collating is the costly step, so it runs once per catalogue. */
+const COMBINING_MARKS = /[\u0300-\u036f]/g;
+const FAST_CHARS = /^[a-z0-9 ]*$/;
+const DIGIT_RUN = /[0-9]+/g;
+
+/**
+ * A text whose plain order equals the name collation (accents and case ignored, digit runs as
+ * numbers), for names made only of Latin letters, digits and blanks; null for any other name.
+ * Collating thousands of names through Intl is what makes a large sync slow, and nearly every
+ * station name takes this path. A digit run becomes its length as one character (between the
+ * blank and the letters) followed by its digits without leading zeros.
+ */
+export function collationKey(name: string): string | null {
+  const folded = name.normalize('NFD').replace(COMBINING_MARKS, '').toLowerCase();
+  if (!FAST_CHARS.test(folded)) return null;
+  return folded.replace(DIGIT_RUN, (run) => {
+    const digits = run.replace(/^0+/, '') || '0';
+    return digits.length > 40 ? '\u0000' : String.fromCharCode(0x30 + digits.length) + digits;
+  });
+}
+
+interface Named {
+  e: RadioEntry;
+  key: string | null;
+}
+
+/** Same order as `compareNames`: the plain key where both names have one, else the collator. */
+function compareNamed(a: Named, b: Named): number {
+  if (a.key !== null && b.key !== null && !a.key.includes('\u0000') && !b.key.includes('\u0000')) {
+    return a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+  }
+  return compareNames(a.e, b.e);
+}
+
+/** Each entry's place in name order; computed once per catalogue. */
 function nameRanks(catalogue: readonly RadioEntry[]): Map<RadioEntry, number> {
   let ranks = rankCache.get(catalogue);
   if (!ranks) {
-    const byName = catalogue.slice().sort(compareNames);
+    const named: Named[] = catalogue.map((e) => ({ e, key: typeof e.name === 'string' ? collationKey(e.name) : null }));
+    named.sort(compareNamed);
     ranks = new Map();
-    for (let i = 0; i < byName.length; i++) ranks.set(byName[i], i);
+    for (let i = 0; i < named.length; i++) ranks.set(named[i].e, i);
     rankCache.set(catalogue, ranks);
   }
   return ranks;
