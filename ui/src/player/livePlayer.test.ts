@@ -154,6 +154,18 @@ describe('selecting versus playing', () => {
     expect([s.live.playing.value, s.live.status.value]).toEqual([true, LINES.live]);
   });
 
+  it('adding a station while another plays switches playback to the new one', async () => {
+    const { s, audio, player, station } = setup();
+    player.togglePlayback();
+    await settle();
+    const added = { ...station('sds-rs'), id: 'local-1', name: 'Nova Local', streamUrl: 'http://local.example/live', source: 'local' as const };
+    s.catalogue.value = [...s.catalogue.value, added];
+    s.selectedId.value = added.id;
+    await settle();
+    expect(audio.src).toBe('http://local.example/live');
+    expect(s.live.playing.value).toBe(true);
+  });
+
   it('a start superseded by a pause does not turn playing back on', async () => {
     const { s, player } = setup();
     player.togglePlayback();
