@@ -8,8 +8,10 @@ Status open_folder(const std::filesystem::path& folder) {
   ChildSpec spec;
   spec.program = "xdg-open";
   spec.args = {folder.string()};
-  spec.input = ChildInput::Inherit;
-  spec.output = ChildOutput::Inherit;
+  // The file manager must neither read nor write the program's own standard streams: in
+  // `--stdio` mode they carry the command protocol. Its complaints still reach the log.
+  spec.input = ChildInput::Empty;
+  spec.output = ChildOutput::Discard;
   spec.error = ChildOutput::Inherit;
   return launch_detached(spec);
 }

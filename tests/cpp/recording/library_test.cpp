@@ -23,10 +23,11 @@ void set_mtime(const fs::path& path, std::int64_t unix_seconds) {
   fs::last_write_time(path, std::chrono::file_clock::from_sys(time));
 }
 
-// A file manager stand-in on PATH: logs its argument and its process id.
+// A file manager stand-in on PATH: logs its argument and its process id, and chatters on
+// its standard output as real ones do.
 fs::path write_xdg_open(const fs::path& folder) {
   fs::create_directories(folder);
-  write_file(folder / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + (folder / "opened").string() +
+  write_file(folder / "xdg-open", "#!/bin/sh\necho 'abrindo...'\nprintf '%s' \"$1\" > '" + (folder / "opened").string() +
                                       "'\necho $$ > '" + (folder / "pid").string() + "'\n");
   fs::permissions(folder / "xdg-open", fs::perms::owner_all);
   return folder;
@@ -155,7 +156,7 @@ TEST(RecordingsOpen, ThroughTheCommandTheDefaultFolderIsOpenedOrTheStartFailureS
   auto opened = run_ondalume({"--call", "open_recordings_folder", R"({"outputDir":""})"}, "",
                              with_path(tools.string()));
   EXPECT_EQ(opened.exit_code, 0) << opened.out;
-  EXPECT_EQ(opened.out, "null\n");
+  EXPECT_EQ(opened.out, "null\n") << "the file manager's output must not mix with the answer";
   ASSERT_TRUE(wait_for(tools / "pid"));
   EXPECT_EQ(read_file(tools / "opened"), (home / "Downloads" / "Ondalume").string());
 
