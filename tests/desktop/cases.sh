@@ -38,6 +38,8 @@ viewable() { xwininfo -name "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; 
 hidden() { ! viewable "$1"; }
 position() { xwininfo -name "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}'; }
 alive() { kill -0 "$1" 2>/dev/null; }
+# FFmpeg reads a few seconds of a live stream before it encodes; wait for audio on disk.
+audio_written() { [ -n "$(find "$1" -name '*.mp3' -size +16k 2>/dev/null)" ]; }
 gone() { ! alive "$1"; }
 reported() { grep -q "ONDALUME-TEST {\"name\":\"$2\"" "$1"; }
 report_of() { grep -o "ONDALUME-TEST {\"name\":\"$2\".*" "$1" | head -1 | sed 's/^ONDALUME-TEST //'; }
@@ -170,7 +172,7 @@ log2=$artifacts/desktop-recording.log
 start_program "$log2" "$work/recording.js"
 rec_pid=$pid
 wait_until 30 reported "$log2" recording || fail "recording did not start"
-sleep 2
+wait_until 30 audio_written "$recordings" || fail "no audio recorded"
 "$helper" close Ondalume
 wait_until 10 hidden Ondalume || fail "main window still shown after close"
 menu_click $rec_pid 3
@@ -191,9 +193,11 @@ rm -rf "$recordings"
 start_program "$artifacts/desktop-signal.log" "$work/recording.js"
 sig_pid=$pid
 wait_until 30 reported "$artifacts/desktop-signal.log" recording || fail "recording did not start"
-sleep 2
+wait_until 30 audio_written "$recordings" || fail "no audio recorded"
 kill -TERM $sig_pid
 wait_until 15 gone $sig_pid || fail "program still running after SIGTERM"
+wait "$sig_pid"; code=$?
+[ $code -eq 0 ] || fail "exit code $code after SIGTERM"
 pgrep -f "$recordings" >/dev/null && fail "FFmpeg left running"
 recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)

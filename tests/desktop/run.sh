@@ -6,5 +6,5 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 export ONDALUME_ARTIFACTS=${ONDALUME_ARTIFACTS:-$root/artifacts}
 mkdir -p "$ONDALUME_ARTIFACTS"
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
   "$root/tests/desktop/cases.sh" "$build"

@@ -43,6 +43,22 @@ struct Running {
   std::string fatal;  // set when start-up failed
 };
 
+// WebKit draws through DMA-BUF buffers, which need a GPU render node; without one (virtual
+// machines, remote and virtual X servers) the page stays blank, so fall back to shared memory.
+// A value the user set wins.
+void choose_renderer() {
+  const char* kSwitch = "WEBKIT_DISABLE_DMABUF_RENDERER";
+  if (g_getenv(kSwitch)) return;
+  GDir* nodes = g_dir_open("/dev/dri", 0, nullptr);
+  bool render_node = false;
+  if (nodes) {
+    while (const char* name = g_dir_read_name(nodes))
+      if (g_str_has_prefix(name, "renderD")) render_node = true;
+    g_dir_close(nodes);
+  }
+  if (!render_node) g_setenv(kSwitch, "1", FALSE);
+}
+
 // Local storage and the rest of the pages' data persist under the XDG data home, shared by
 // both windows through the one context.
 WebKitWebContext* create_web_context(Running& run) {
@@ -121,6 +137,7 @@ gboolean on_terminate(gpointer data) {
 }  // namespace
 
 int run_desktop_shell(const CommandTable& table, AppContext& app) {
+  choose_renderer();  // while the process has one thread: it changes the environment
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << kFatalStartMessage << ": " << kNoDisplay << "\n";
     return 1;
