@@ -42,6 +42,7 @@ bool start(Transfer& t) {
     t.abort_cause = messages::too_large(t.options.max_bytes);
     return false;
   }
+  if (announced > 0) t.body.reserve(static_cast<size_t>(announced));
   if (t.progress.on_start) {
     t.progress.on_start(announced >= 0 ? std::optional<uint64_t>(announced) : std::nullopt);
   }
