@@ -3,6 +3,7 @@ import './styles/global.css';
 import { initTheme } from './theme/theme';
 import { windowLabel } from './shell/bridge';
 import { App } from './app/App';
+import { MiniPlayer } from './mini/MiniPlayer';
 
 // The theme comes first so nothing is ever shown in the wrong colours.
 initTheme();
@@ -10,8 +11,7 @@ initTheme();
 const root = document.getElementById('app');
 if (root) {
   if (windowLabel() === 'mini') {
-    // The mini player arrives with its own feature; until then its window stays blank.
-    root.textContent = '';
+    render(<MiniPlayer />, root);
   } else {
     const audio = document.createElement('audio');
     audio.id = 'live-audio';

@@ -12,6 +12,7 @@ import { THEME_CHANGE_EVENT } from '../state/storage';
 import type { ThemeSettings } from '../theme/theme';
 import type { LiveAudio } from '../player/livePlayer';
 import { Sidebar } from './Sidebar';
+import { UpdateDialog } from '../update/UpdateDialog';
 import './App.css';
 
 export const CLOCK_MS = 1000;
@@ -77,6 +78,7 @@ export function App({ audio }: { audio: LiveAudio }) {
       <Modals app={app} />
       <RecordingModals />
       <NoticeView />
+      <UpdateDialog />
     </div>
   );
 }

@@ -1,12 +1,13 @@
 // The main window's features. A feature joins by adding its view row or start-up task here.
-import { aboutView } from '../about/view';
-import { contactView } from '../contact/view';
 import { dialView } from '../dial/view';
+import { miniPlayerLink } from '../mini/mainLink';
 import { trayEvents } from '../player/startup';
 import { recordingStartup } from '../recordings/feature';
 import { recordingsView } from '../recordings/view';
 import { schedulesView } from '../schedules/view';
-import { settingsView } from '../settings/view';
+import { aboutView, contactView, settingsView } from '../settings/view';
+import { statisticsStartup } from '../statistics/feature';
+import { automaticUpdateCheck } from '../update/feature';
 import { automaticSync, favoritesView, radiosView, warmSearch } from '../stations/view';
 import { topSongsView } from '../topSongs/view';
 import type { StartupTask, ViewDefinition } from './views';
@@ -24,4 +25,4 @@ export const VIEWS: readonly ViewDefinition[] = [
   aboutView,
 ];
 
-export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, warmSearch, trayEvents, recordingStartup];
+export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, warmSearch, trayEvents, recordingStartup, statisticsStartup, automaticUpdateCheck, miniPlayerLink];

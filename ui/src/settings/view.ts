@@ -1,6 +1,8 @@
-import { Settings } from 'lucide-preact';
+import { Info, MessageCircle, Settings } from 'lucide-preact';
 import type { ViewDefinition } from '../app/views';
-import { placeholderView } from '../views/PlaceholderView';
+import { AboutView } from './AboutView';
+import { ContactView } from './ContactView';
+import { SettingsView } from './SettingsView';
 
 export const settingsView: ViewDefinition = {
   id: 'settings',
@@ -8,5 +10,25 @@ export const settingsView: ViewDefinition = {
   icon: Settings,
   group: 'lower',
   maxWidth: 820,
-  component: placeholderView('PREFERÊNCIAS', 'Configurações', Settings, 'Configurações', 'Pasta de gravações, aparência e estatísticas ficam aqui.'),
+  component: SettingsView,
+};
+
+export const contactView: ViewDefinition = {
+  id: 'contact',
+  label: 'Contato',
+  icon: MessageCircle,
+  group: 'lower',
+  component: ContactView,
+  // the sidebar opens a fresh suggestion; a card's report action seeds it with its station
+  onNavigate: (app) => {
+    app.state.contactSeed.value = { kind: 'suggestion' };
+  },
+};
+
+export const aboutView: ViewDefinition = {
+  id: 'about',
+  label: 'Sobre',
+  icon: Info,
+  group: 'lower',
+  component: AboutView,
 };

@@ -103,7 +103,7 @@ describe('recording an event', () => {
 
   it('a 15th date pushes out the oldest; a new station on a full day is not kept', () => {
     const stations = Object.fromEntries(Array.from({ length: 500 }, (_, i) => [`s${i}`, zero]));
-    const old = Array.from({ length: 14 }, (_, i) => ({ date: `2024-01-${String(i + 1).padStart(2, '0')}`, stations: { a: zero } }));
+    const old: { date: string; stations: Record<string, unknown> }[] = Array.from({ length: 14 }, (_, i) => ({ date: `2024-01-${String(i + 1).padStart(2, '0')}`, stations: { a: zero } }));
     old[13].stations = stations;
     const store = storeWith(old);
     recordStatistic(store, 'newcomer', 'selected', 'other', at('2024-01-14T10:00:00Z'));

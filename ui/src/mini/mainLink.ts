@@ -1,0 +1,46 @@
+// The main window's side of the mini player: publish the state whenever what it shows changes,
+// and answer the controls the backend relays.
+
+import { effect, untracked } from '@preact/signals';
+import type { StartupTask } from '../app/views';
+import { emitTo, isDesktopShell, listen } from '../shell/bridge';
+import { handleMiniAction, MINI_ACTION_EVENT, MINI_STATE_EVENT, miniStateOf } from './miniState';
+
+export const miniPlayerLink: StartupTask = (app) => {
+  if (!isDesktopShell()) return;
+  const s = app.state;
+  // a mini window that is not there (or not yet) simply misses this one
+  const publish = () => void emitTo('mini', MINI_STATE_EVENT, untracked(() => miniStateOf(s))).catch(() => {});
+
+  const stopPublishing = effect(() => {
+    const station = s.currentStation.value;
+    void [station?.id, station?.logo, s.live.status.value, s.live.playing.value, s.live.loading.value, s.live.volume.value];
+    publish();
+  });
+
+  let disposed = false;
+  let off: (() => void) | undefined;
+  listen<{ action?: unknown; value?: unknown }>(MINI_ACTION_EVENT, (payload) => {
+    const { action, value } = payload && typeof payload === 'object' ? payload : {};
+    handleMiniAction(
+      {
+        publish,
+        togglePlayback: () => app.player.togglePlayback(),
+        stopPlayback: () => app.player.stopPlayback(),
+        stepStation: (d) => app.player.stepStation(d),
+        setVolume: (v) => app.player.setVolume(v),
+      },
+      action,
+      value,
+    );
+  }).then(
+    (o) => (disposed ? o() : (off = o)),
+    () => {},
+  );
+
+  return () => {
+    disposed = true;
+    stopPublishing();
+    off?.();
+  };
+};
