@@ -1,5 +1,5 @@
 import { createRequire } from 'node:module';
-const require = createRequire(import.meta.url);
+const require = createRequire(new URL('../../tests/e2e/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
 
 const base = process.argv[2];

@@ -17,9 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# playwright-core drives Debian's chromium; it is fetched once into this folder, no browser
-if [ ! -d "$here/node_modules/playwright-core" ]; then
-  (cd "$here" && npm install --no-save --no-package-lock --silent playwright-core >/dev/null)
+# playwright-core (the end-to-end tests' copy) drives Debian's chromium
+if [ ! -d "$root/tests/e2e/node_modules/playwright-core" ]; then
+  (cd "$root/tests/e2e" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 cp -r "$root/ui/dist/." "$work/"
