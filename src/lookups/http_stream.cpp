@@ -45,8 +45,10 @@ struct Transfer {
   bool head_done = false;
   std::optional<StreamOutcome> decided;  // set when we stop the transfer ourselves
 
-  // Called once per header line of every response (interim, redirect and final).
+  // Called once per header line of every response (interim, redirect and final), and
+  // for the trailers after a chunked body, which are not part of the head.
   bool on_header_line(std::string_view line) {
+    if (head_done) return true;
     if (at_status_line) {
       head = ResponseHead{};
       at_status_line = false;
