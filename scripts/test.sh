@@ -23,6 +23,9 @@ if [ -f ui/package.json ]; then
   (cd ui && npm run --silent test)
 fi
 
+echo "== Desktop shell (Xvfb + session bus)"
+tests/desktop/run.sh build
+
 if [ -x tests/e2e/run.sh ]; then
   echo "== End-to-end tests"
   tests/e2e/run.sh

@@ -203,5 +203,23 @@ recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)
 [ -n "$duration" ] || fail "recording unreadable after SIGTERM"
 
+# ---------------------------------------------------------------------------------------------
+case_name "a display that cannot be opened ends the start with the fatal message"
+DISPLAY=:99999 "$bin" >"$work/fatal.out" 2>"$work/fatal.err"; code=$?
+[ $code -eq 1 ] || fail "exit code $code"
+grep -qx "erro ao executar o Ondalume: nao foi possivel abrir a tela" "$work/fatal.err" ||
+  fail "stderr: $(cat "$work/fatal.err")"
+
+case_name "cmake --install puts the program, its menu entry and its icons in place"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "install failed"
+for f in bin/ondalume share/applications/br.com.ondalume.desktop.desktop \
+  share/icons/hicolor/{32x32,128x128,256x256}/apps/br.com.ondalume.desktop.png \
+  share/icons/hicolor/scalable/apps/br.com.ondalume.desktop.svg; do
+  [ -s "$prefix/$f" ] || fail "missing $f"
+done
+grep -qx "Icon=br.com.ondalume.desktop" "$prefix/share/applications/br.com.ondalume.desktop.desktop" ||
+  fail "menu entry names another icon"
+
 echo "desktop cases: $failures failure(s)"
 [ $failures -eq 0 ]

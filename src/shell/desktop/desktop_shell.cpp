@@ -138,11 +138,13 @@ gboolean on_terminate(gpointer data) {
 
 int run_desktop_shell(const CommandTable& table, AppContext& app) {
   choose_renderer();  // while the process has one thread: it changes the environment
+  Running run(table, app);
+  // The windows' class and the menu entry carry the identifier, so desktops match them.
+  g_set_prgname(run.config.identity.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << kFatalStartMessage << ": " << kNoDisplay << "\n";
     return 1;
   }
-  Running run(table, app);
   run.application = gtk_application_new(run.config.identity.identifier.c_str(),
                                         G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(run.application, "activate", G_CALLBACK(on_activate), &run);

@@ -1,5 +1,5 @@
 // The main window's features. A feature joins by adding its view row or start-up task here.
-import { dialView } from '../dial/view';
+import { dialView } from '../roziva/view';
 import { miniPlayerLink } from '../mini/mainLink';
 import { trayEvents } from '../player/startup';
 import { recordingStartup } from '../recordings/feature';
@@ -9,7 +9,7 @@ import { aboutView, contactView, settingsView } from '../settings/view';
 import { statisticsStartup } from '../statistics/feature';
 import { automaticUpdateCheck } from '../update/feature';
 import { automaticSync, favoritesView, radiosView, warmSearch } from '../stations/view';
-import { topSongsView } from '../topSongs/view';
+import { coverRefresh, topSongsView } from '../topsongs/view';
 import type { StartupTask, ViewDefinition } from './views';
 
 /** In sidebar order: the first six form the upper group, the last three the lower one. */

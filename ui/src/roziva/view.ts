@@ -1,0 +1,11 @@
+import { Gauge } from 'lucide-preact';
+import type { ViewDefinition } from '../app/views';
+import { RozivaView } from './RozivaView';
+
+export const dialView: ViewDefinition = {
+  id: 'dial',
+  label: 'Roziva Vivo',
+  icon: Gauge,
+  group: 'upper',
+  component: RozivaView,
+};

@@ -1,0 +1,122 @@
+import { ExternalLink, Music, RefreshCw } from 'lucide-preact';
+import { useApp } from '../app/context';
+import { EmptyState } from '../components/EmptyState';
+import { PageHeader } from '../components/PageHeader';
+import { config } from '../shell/bridge';
+import type { CoverTable } from '../state/types';
+import { loadRankingNow } from './feature';
+import { MovementBadge } from './MovementBadge';
+import { SongCover } from './SongCover';
+import { asHeldRanking, coverCheckOf, updatedText } from './songs';
+import type { HeldRanking, TopSongItem } from './types';
+import './topsongs.css';
+
+const plays = new Intl.NumberFormat('pt-BR');
+
+function artistOf(item: TopSongItem): string {
+  return item.artist !== '' ? item.artist : 'Artista não informado';
+}
+
+function Summary({ ranking }: { ranking: HeldRanking }) {
+  return (
+    <div class="songs-summary">
+      <div class="summary-cell">
+        <span>SELEÇÃO</span>
+        <strong>Top {ranking.items.length}</strong>
+      </div>
+      <div class="summary-cell">
+        <span>EXECUÇÕES</span>
+        <strong>{plays.format(ranking.totalPlays)}</strong>
+      </div>
+      <div class="summary-cell summary-updated">
+        <span>ATUALIZADO</span>
+        <strong>{updatedText(ranking)}</strong>
+      </div>
+    </div>
+  );
+}
+
+function PodiumCard({ item, covers }: { item: TopSongItem; covers: CoverTable }) {
+  return (
+    <article class={`podium-song place-${item.rank}`}>
+      <div class="podium-cover">
+        <SongCover check={coverCheckOf(covers, item)} eager size={112} />
+        <span class="podium-rank">{item.rank}</span>
+      </div>
+      <span class="podium-place">{item.rank === 1 ? 'MAIS TOCADA' : `${item.rank}ª POSIÇÃO`}</span>
+      <strong class="podium-title">{item.title}</strong>
+      <span class="podium-artist ellipsis">{artistOf(item)}</span>
+      <footer class="podium-footer">
+        <span>{plays.format(item.plays)} execuções </span>
+        <MovementBadge item={item} />
+      </footer>
+    </article>
+  );
+}
+
+function SongRow({ item, covers }: { item: TopSongItem; covers: CoverTable }) {
+  return (
+    <li class="song-row">
+      <SongCover check={coverCheckOf(covers, item)} eager={false} size={58} />
+      <span class="song-rank">{item.rank}</span>
+      <span class="song-text">
+        <strong class="ellipsis">{item.title}</strong>
+        <span class="ellipsis">{artistOf(item)}</span>
+      </span>
+      <span class="song-plays">
+        {plays.format(item.plays)} <small>execuções</small>
+      </span>
+      <MovementBadge item={item} />
+    </li>
+  );
+}
+
+export function TopSongsView() {
+  const app = useApp();
+  const s = app.state;
+  const ranking = asHeldRanking(s.ranking.value);
+  const loading = s.rankingLoading.value;
+  const covers = s.covers.value;
+  const refresh = () => void loadRankingNow(app, true);
+  return (
+    <div class="top-songs">
+      <PageHeader eyebrow="RANKING DIÁRIO" title="Top músicas" subtitle="As músicas mais tocadas nas rádios monitoradas pelo Ondalume.">
+        <button type="button" class="btn" onClick={refresh} disabled={loading}>
+          <RefreshCw size={17} aria-hidden="true" class={loading ? 'spin' : undefined} />
+          {loading ? 'Atualizando' : 'Atualizar'}
+        </button>
+        <a class="btn btn-primary" href={config.site} target="_blank" rel="noopener noreferrer">
+          Ver rankings no site <ExternalLink size={17} aria-hidden="true" />
+        </a>
+      </PageHeader>
+      {ranking ? (
+        <>
+          <Summary ranking={ranking} />
+          <div class="podium">
+            {ranking.items.slice(0, 3).map((item) => (
+              <PodiumCard key={item.rank} item={item} covers={covers} />
+            ))}
+          </div>
+          {ranking.items.length > 3 && (
+            <ol class="song-list">
+              {ranking.items.slice(3).map((item) => (
+                <SongRow key={item.rank} item={item} covers={covers} />
+              ))}
+            </ol>
+          )}
+          <p class="songs-note">Veja os rankings semanal, mensal e outros períodos no site do Ondalume.</p>
+        </>
+      ) : loading ? (
+        <EmptyState icon={Music} title="Atualizando ranking" text="Buscando as músicas mais tocadas do Ondalume." />
+      ) : (
+        <EmptyState
+          icon={Music}
+          title="Ranking indisponível"
+          text="O ranking diário aparecerá aqui assim que a conexão estiver disponível."
+          action="Tentar novamente"
+          onClick={refresh}
+        />
+      )}
+    </div>
+  );
+}
