@@ -25,4 +25,4 @@ export const VIEWS: readonly ViewDefinition[] = [
   aboutView,
 ];
 
-export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, warmSearch, trayEvents, recordingStartup, statisticsStartup, automaticUpdateCheck, miniPlayerLink];
+export const STARTUP_TASKS: readonly StartupTask[] = [automaticSync, warmSearch, trayEvents, recordingStartup, statisticsStartup, automaticUpdateCheck, miniPlayerLink, coverRefresh];
