@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/dispatcher.hpp"
+#include "cli/json_out.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
 #include "shell/web/page_bridge.hpp"
@@ -19,13 +20,18 @@
 
 namespace ondalume::web {
 
-// Texts of the refusals, for whoever reads the response of a refused request.
+// Texts of the refusals and failures, for whoever reads the response or the terminal.
 inline constexpr const char* kWrongHostText = "endereco nao autorizado";
 inline constexpr const char* kForeignOriginText = "origem nao autorizada";
 inline constexpr const char* kNoSecretText =
     "acesso negado: abra o endereco exibido pelo Ondalume ao iniciar";
 inline constexpr const char* kFileNotGrantedText = "arquivo nao autorizado";
 inline constexpr const char* kBadRequestText = "pedido invalido";
+inline constexpr const char* kNoCommandText = "pedido invalido: falta o campo cmd";
+inline constexpr const char* kBadEmitText = "pedido invalido: esperado target (main ou mini) e event";
+inline constexpr const char* kNoDocumentText = "interface embutida sem index.html";
+inline constexpr const char* kCannotListenText = "nao foi possivel escutar em 127.0.0.1:";
+inline constexpr const char* kFileUnavailableText = "arquivo indisponivel: ";
 
 namespace {
 
@@ -52,8 +58,9 @@ std::string request_body(SoupServerMessage* msg) {
 }
 
 // The page's address without the secret, where the browser goes once it holds the cookie.
+// (The HTTP layer hands the path over decoded; it goes back out encoded.)
 std::string address_without_secret(GUri* uri) {
-  std::string location = g_uri_get_path(uri);
+  std::string location = url_path_for(g_uri_get_path(uri));
   std::string kept;
   if (const char* query = g_uri_get_query(uri)) {
     std::string_view rest = query;
@@ -170,7 +177,7 @@ struct WebShell::Impl : EventSink {
       ui_contents.push_back(std::move(content).value());
     }
     const EmbeddedFile* document = find_ui_file(config.ui_files, kDocumentPath);
-    if (!document) return fail("interface embutida sem index.html");
+    if (!document) return fail(kNoDocumentText);
     std::string& text = ui_contents[document - config.ui_files.data()];
     auto injected = with_bridge_script(text);
     if (!injected) return fail(injected.error());
@@ -190,8 +197,7 @@ struct WebShell::Impl : EventSink {
     g_object_unref(loopback);
     g_main_context_pop_thread_default(context);
     if (!listening) {
-      std::string message = "nao foi possivel escutar em 127.0.0.1:" + std::to_string(port) +
-                            ": " + error->message;
+      std::string message = kCannotListenText + std::to_string(port) + ": " + error->message;
       g_error_free(error);
       return fail(message);
     }
@@ -282,7 +288,7 @@ struct WebShell::Impl : EventSink {
     if (!mapped) {
       std::string cause = error ? error->message : error_code.message();
       if (error) g_error_free(error);
-      return respond_text(msg, 404, "arquivo indisponivel: " + cause);
+      return respond_text(msg, 404, kFileUnavailableText + cause);
     }
     GBytes* whole = g_mapped_file_get_bytes(mapped);
     g_mapped_file_unref(mapped);
@@ -308,8 +314,7 @@ struct WebShell::Impl : EventSink {
     nlohmann::json request = nlohmann::json::parse(request_body(msg), nullptr, false);
     auto cmd = request.is_object() ? request.find("cmd") : request.end();
     if (!request.is_object() || cmd == request.end() || !cmd->is_string())
-      return respond(msg, 400, "application/json",
-                     nlohmann::json{{"err", std::string(kBadRequestText) + ": falta o campo cmd"}}.dump());
+      return respond(msg, 400, "application/json", nlohmann::json{{"err", kNoCommandText}}.dump());
     nlohmann::json args = request.value("args", nlohmann::json::object());
     const std::uint64_t id = next_call++;
     pending_calls.emplace(id, PendingCall{std::make_unique<HeldMessage>(msg), false});
@@ -329,7 +334,7 @@ struct WebShell::Impl : EventSink {
     pending_calls.erase(it);
     if (stopping || call.held->finished) return;
     nlohmann::json answer = reply.ok ? nlohmann::json{{"ok", reply.value}} : nlohmann::json{{"err", reply.error}};
-    respond(call.held->msg, 200, "application/json", answer.dump());
+    respond(call.held->msg, 200, "application/json", to_json_text(answer));
     if (call.paused) soup_server_message_unpause(call.held->msg);
   }
 
@@ -352,7 +357,7 @@ struct WebShell::Impl : EventSink {
                   const nlohmann::json& payload) {
     streams.remove_if([](const EventStream& stream) { return stream.held->finished; });
     const std::string frame =
-        "data: " + nlohmann::json{{"event", event}, {"payload", payload}}.dump() + "\n\n";
+        "data: " + to_json_text({{"event", event}, {"payload", payload}}) + "\n\n";
     for (auto& stream : streams) {
       if (target && stream.label != *target) continue;
       soup_message_body_append(soup_server_message_get_response_body(stream.held->msg),
@@ -373,13 +378,14 @@ struct WebShell::Impl : EventSink {
   // `emitTo` of a page: an event for the other window's pages.
   void emit_from_page(SoupServerMessage* msg) {
     nlohmann::json request = nlohmann::json::parse(request_body(msg), nullptr, false);
-    const bool valid = request.is_object() && request.value("target", "") != "" &&
-                       (request["target"] == "main" || request["target"] == "mini") &&
-                       request.contains("event") && request["event"].is_string() &&
-                       !request["event"].get<std::string>().empty();
-    if (!valid) return respond_text(msg, 400, std::string(kBadRequestText) + ": esperado target, event e payload");
-    push_event(request["event"].get<std::string>(), request["target"].get<std::string>(),
-               request.value("payload", nlohmann::json(nullptr)));
+    auto text = [&request](const char* key) {
+      auto it = request.is_object() ? request.find(key) : request.end();
+      return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string target = text("target"), event = text("event");
+    if ((target != "main" && target != "mini") || event.empty())
+      return respond_text(msg, 400, kBadEmitText);
+    push_event(event, target, request.value("payload", nlohmann::json(nullptr)));
     soup_server_message_set_status(msg, 204, nullptr);
   }
 };

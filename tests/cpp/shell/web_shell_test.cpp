@@ -13,6 +13,8 @@
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
 #include "shell/web/web_shell.hpp"
+#include "support/run_program.hpp"
+#include "support/test_server.hpp"
 
 using namespace ondalume;
 using shell_tests::exchange;
@@ -153,6 +155,8 @@ TEST_F(WebShellTest, CallsReachTheCommandTableAndAnswerWithResultOrErrorText) {
   auto argument_error = invoke("mini_player_action", {{"value", 1}});
   EXPECT_NE(argument_error["err"].get<std::string>().find("`action`"), std::string::npos);
   EXPECT_EQ(post("/__ondalume/invoke", {{"args", {}}}).status, 400);
+  EXPECT_EQ(post("/__ondalume/invoke", {{"cmd", 7}}).status, 400);
+  EXPECT_EQ(exchange(shell_.port(), request("POST", "/__ondalume/invoke", "", "{not json")).status, 400);
 }
 
 TEST_F(WebShellTest, AsynchronousCallsAnswerWhenTheirTaskFinishes) {
@@ -179,7 +183,11 @@ TEST_F(WebShellTest, EventsReachOnlyThePagesOfTheirWindow) {
   EXPECT_EQ(main_seen.find("mini-player-state"), std::string::npos);
   EXPECT_EQ(mini_seen.find("mini-player-action"), std::string::npos);
 
-  EXPECT_EQ(post("/__ondalume/emit", {{"target", "other"}, {"event", "x"}}).status, 400);
+  for (const nlohmann::json& bad : {nlohmann::json{{"target", "other"}, {"event", "x"}},
+                                    nlohmann::json{{"target", 5}, {"event", "x"}},
+                                    nlohmann::json{{"target", "mini"}, {"event", nullptr}},
+                                    nlohmann::json::array({"mini", "x"})})
+    EXPECT_EQ(post("/__ondalume/emit", bad).status, 400) << bad;
   EXPECT_EQ(get("/__ondalume/events?label=desktop").status, 400);
 }
 
@@ -248,4 +256,22 @@ TEST_F(WebShellFiles, OnlyTheExactGrantedPathIsServed) {
     EXPECT_EQ(response.body.find("not granted"), std::string::npos) << c.target;
   }
   EXPECT_EQ(get("/__ondalume/file" + granted).status, 200);
+}
+
+TEST(WebShellStart, ABusyPortIsAClearErrorForTheShellAndTheProgram) {
+  testing_support::TestServer occupant([](const testing_support::Request&, testing_support::Connection&) {});
+  const std::string port = std::to_string(occupant.port());
+
+  CommandTable table = build_command_table();
+  AppContext app;
+  web::WebShell shell(table, app);
+  auto started = shell.start(occupant.port());
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().rfind("nao foi possivel escutar em 127.0.0.1:" + port + ": ", 0), 0u)
+      << started.error();
+
+  auto run = testing_support::run_ondalume({"--serve", "--port", port});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");  // no address is printed for a server that is not there
+  EXPECT_NE(run.err.find("nao foi possivel escutar em 127.0.0.1:" + port), std::string::npos) << run.err;
 }
