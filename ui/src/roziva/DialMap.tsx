@@ -93,6 +93,7 @@ export function DialMap({ point, band, stations, selectedId, themeKey, onPoint, 
         MAP_ZOOM.start,
       );
       L.control.zoom({ position: 'bottomright' }).addTo(map);
+      map.attributionControl.setPrefix(false);
       L.tileLayer(config.tiles, { maxZoom: MAP_ZOOM.tiles, attribution: '&copy; OpenStreetMap' }).addTo(map);
       const renderer = L.canvas({ padding: 0.5 });
       const dots = L.layerGroup().addTo(map);
