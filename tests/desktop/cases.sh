@@ -93,6 +93,7 @@ cat >"$work/bridge.js" <<JS
   try { await fetch(b.fileUrl('$records/secret.txt')); report('ungranted', 'served'); }
   catch { report('ungranted', 'refused'); }
   report('stray-probe', strayProbe);
+  localStorage.setItem('ondalume.desktop-test', 'kept');
   b.listen('tray-toggle-playback', (payload) => report('tray-toggle', payload));
   report('ready', true);
 })();
@@ -156,6 +157,7 @@ cat >"$work/recording.js" <<JS
 (async () => {
   const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
   const b = window.__ONDALUME__;
+  report('storage', localStorage.getItem('ondalume.desktop-test'));
   b.listen('tray-exit-blocked', async (payload) => {
     report('exit-blocked', payload);
     await b.invoke('stop_recording', {});
@@ -167,11 +169,12 @@ cat >"$work/recording.js" <<JS
 })();
 JS
 
-case_name "quit is refused while recording, and works once the recording stops"
+case_name "quit is refused while recording and works once it stops; local storage persists"
 log2=$artifacts/desktop-recording.log
 start_program "$log2" "$work/recording.js"
 rec_pid=$pid
 wait_until 30 reported "$log2" recording || fail "recording did not start"
+expect_report "$log2" storage '"kept"'  # local storage outlives the program
 wait_until 30 audio_written "$recordings" || fail "no audio recorded"
 "$helper" close Ondalume
 wait_until 10 hidden Ondalume || fail "main window still shown after close"

@@ -44,8 +44,6 @@ class Tray {
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
-  const std::string& bus_name() const { return bus_name_; }
-
  private:
   Tray() = default;
   static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
