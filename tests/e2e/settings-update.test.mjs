@@ -68,7 +68,7 @@ async function openMain(script) {
   const page = await browser.newPage();
   await page.addInitScript(scriptedUpdater, script);
   await page.goto(shell.origin + '/');
-  await page.waitForSelector('.station-card');
+  await page.waitForSelector('.app-frame');
   return page;
 }
 
