@@ -1,4 +1,5 @@
-// Entry point: picks the shell from the command line.
+// Entry point: picks the shell from the command line. The same source builds `ondalume`
+// and the desktop program `ondalume-desktop`, which alone links the GTK/WebKit shell.
 #include <glib.h>
 
 #include <iostream>
@@ -6,11 +7,14 @@
 #include "app/commands.hpp"
 #include "app/shutdown.hpp"
 #include "cli/call_mode.hpp"
+#include "cli/desktop_launch.hpp"
 #include "cli/json_out.hpp"
 #include "cli/options.hpp"
 #include "cli/stdio_mode.hpp"
-#include "shell/desktop/desktop_shell.hpp"
 #include "shell/web/web_shell.hpp"
+#ifdef ONDALUME_DESKTOP_PROGRAM
+#include "shell/desktop/desktop_shell.hpp"
+#endif
 
 int main(int argc, char** argv) {
   using namespace ondalume;
@@ -35,7 +39,13 @@ int main(int argc, char** argv) {
     case RunMode::Stdio:
       return run_stdio_mode(table, app, std::cin, std::cout);
     case RunMode::Desktop:
-      if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) return run_desktop_shell(table, app);
+      if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) {
+#ifdef ONDALUME_DESKTOP_PROGRAM
+        return run_desktop_shell(table, app);
+#else
+        return exec_desktop_program(argv);
+#endif
+      }
       [[fallthrough]];  // no display: the web shell
     case RunMode::Serve: {
       const int code = web::run_web_shell(table, app, options.value().port.value_or(0));

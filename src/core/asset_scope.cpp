@@ -18,6 +18,15 @@ void AssetScope::grant(const std::filesystem::path& path) {
   granted_.insert(canonical);
 }
 
+void AssetScope::grant_in_folder(const std::filesystem::path& folder,
+                                 const std::vector<std::filesystem::path>& file_names) {
+  auto canonical_folder = canonical_or_empty(folder);
+  if (canonical_folder.empty()) return;
+  std::lock_guard lock(mutex_);
+  for (const auto& name : file_names)
+    if (name.has_filename() && name == name.filename()) granted_.insert(canonical_folder / name);
+}
+
 bool AssetScope::allows(const std::filesystem::path& path) const {
   auto canonical = canonical_or_empty(path);
   if (canonical.empty()) return false;

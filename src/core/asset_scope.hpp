@@ -6,12 +6,17 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace ondalume {
 
 class AssetScope {
  public:
   void grant(const std::filesystem::path& path);
+  // Grants files that the caller found as regular files (not links) directly inside
+  // `folder`; the folder is resolved once, which keeps listing thousands of files cheap.
+  void grant_in_folder(const std::filesystem::path& folder,
+                       const std::vector<std::filesystem::path>& file_names);
   bool allows(const std::filesystem::path& path) const;
 
  private:

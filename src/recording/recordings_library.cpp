@@ -88,11 +88,14 @@ Result<std::vector<RecordingInfo>> list_recordings(const std::string& output_dir
                    [](const Listed& a, const Listed& b) { return a.seconds > b.seconds; });
 
   std::vector<RecordingInfo> recordings;
+  std::vector<fs::path> names;
   recordings.reserve(listed.size());
+  names.reserve(listed.size());
   for (auto& item : listed) {
-    assets.grant(item.file);
+    names.push_back(item.file.filename());
     recordings.push_back(std::move(item.info));
   }
+  assets.grant_in_folder(folder.value(), names);
   return recordings;
 }
 

@@ -216,7 +216,7 @@ grep -qx "erro ao executar o Ondalume: nao foi possivel abrir a tela" "$work/fat
 case_name "cmake --install puts the program, its menu entry and its icons in place"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "install failed"
-for f in bin/ondalume share/applications/br.com.ondalume.desktop.desktop \
+for f in bin/ondalume bin/ondalume-desktop share/applications/br.com.ondalume.desktop.desktop \
   share/icons/hicolor/{32x32,128x128,256x256}/apps/br.com.ondalume.desktop.png \
   share/icons/hicolor/scalable/apps/br.com.ondalume.desktop.svg; do
   [ -s "$prefix/$f" ] || fail "missing $f"

@@ -28,5 +28,12 @@ TEST(AssetScope, ServesOnlyTheGrantedFileHoweverItsPathIsWritten) {
   EXPECT_FALSE(scope.allows(dir / "rec"));
   EXPECT_FALSE(scope.allows("relative/never.mp3"));
   EXPECT_FALSE(scope.allows(""));
+
+  // Granting by folder: only plain names directly inside it.
+  ondalume::AssetScope listed;
+  listed.grant_in_folder(dir / "rec" / ".." / "rec", {"b.mp3", "../secret.txt", "sub/a.mp3"});
+  EXPECT_TRUE(listed.allows(dir / "rec" / "b.mp3"));
+  EXPECT_FALSE(listed.allows(dir / "secret.txt"));
+  EXPECT_FALSE(listed.allows(dir / "rec" / "a.mp3"));
   fs::remove_all(dir);
 }
