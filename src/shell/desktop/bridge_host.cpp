@@ -38,8 +38,8 @@ void add_script(WebKitUserContentManager* content, const std::string& source,
 
 }  // namespace
 
-BridgeHost::BridgeHost(Dispatcher& dispatcher, nlohmann::json config)
-    : dispatcher_(dispatcher), config_(std::move(config)) {}
+BridgeHost::BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, nlohmann::json config)
+    : dispatcher_(dispatcher), update_(update), config_(std::move(config)) {}
 
 BridgeHost::~BridgeHost() {
   for (Channel* channel : channels_) delete channel;
@@ -122,6 +122,12 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
     const std::string* title = text("title");
     return pick_folder(label, title ? *title : std::string(), std::move(answer));
   }
+  if (*kind == "updateCheck") return update_.check(message.value("timeoutMs", nlohmann::json()), answer);
+  if (*kind == "updateInstall") {
+    return update_.download_and_install(
+        [this, label](const nlohmann::json& event) { emit(kUpdateProgressEvent, label, event); }, answer);
+  }
+  if (*kind == "restart") return answer(err(update_.restart()));  // only when it failed
   answer(err(kBadMessage));
 }
 

@@ -10,12 +10,13 @@
 
 #include "bridge/dispatcher.hpp"
 #include "bridge/events.hpp"
+#include "shell/update_bridge.hpp"
 
 namespace ondalume::desktop {
 
 class BridgeHost : public EventSink {
  public:
-  BridgeHost(Dispatcher& dispatcher, nlohmann::json config);
+  BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, nlohmann::json config);
   ~BridgeHost() override;
   BridgeHost(const BridgeHost&) = delete;
   BridgeHost& operator=(const BridgeHost&) = delete;
@@ -50,6 +51,7 @@ class BridgeHost : public EventSink {
   GtkWindow* window_of(const std::string& label) const;
 
   Dispatcher& dispatcher_;
+  UpdateBridge& update_;
   nlohmann::json config_;
   std::vector<Channel*> channels_;
   std::vector<View> views_;

@@ -43,6 +43,20 @@ constexpr const char* kScriptBody = R"JS(
     },
     fileUrl: (path) => FILES + String(path).split('/').map(encodeURIComponent).join('/'),
     pickFolder: (title) => send({ kind: 'pickFolder', title: String(title ?? '') }),
+    updater: Object.freeze({
+      check: (timeoutMs) => send({ kind: 'updateCheck', timeoutMs: timeoutMs ?? null }),
+      downloadAndInstall: async (onEvent) => {
+        if (!listeners.has(PROGRESS)) listeners.set(PROGRESS, new Set());
+        const entry = (payload) => { if (onEvent) onEvent(payload); };
+        listeners.get(PROGRESS).add(entry);
+        try {
+          await send({ kind: 'updateInstall' });
+        } finally {
+          listeners.get(PROGRESS).delete(entry);
+        }
+      },
+    }),
+    restart: async () => { await send({ kind: 'restart' }); },
     config: Object.freeze(CONFIG),
   };
   Object.defineProperty(window, '__ONDALUME__', { value: Object.freeze(bridge), enumerable: true });
@@ -52,7 +66,7 @@ constexpr const char* kScriptBody = R"JS(
 
 std::string bridge_script(const std::string& label, const nlohmann::json& config) {
   return "(() => {\n  const CHANNEL = " + js_literal(kBridgeChannel) +
-         ";\n  const DELIVER = " + js_literal(kDeliverFunction) + ";\n  const LABEL = " +
+         ";\n  const DELIVER = " + js_literal(kDeliverFunction) + ";\n  const PROGRESS = " + js_literal(kUpdateProgressEvent) + ";\n  const LABEL = " +
          js_literal(label) + ";\n  const CONFIG = " + js_literal(config) + ";\n  const FILES = " +
          js_literal(std::string(kAssetScheme) + "://localhost") + ";\n" + kScriptBody +
          "})();\n";

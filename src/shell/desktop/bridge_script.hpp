@@ -10,6 +10,8 @@ namespace ondalume::desktop {
 inline constexpr const char* kBridgeChannel = "ondalume";
 // Global function the shell calls to deliver an event to this window's listeners.
 inline constexpr const char* kDeliverFunction = "__ONDALUME_DELIVER__";
+// The event that carries the download events of `updater.downloadAndInstall` to its window.
+inline constexpr const char* kUpdateProgressEvent = "__ondalume_update_progress__";
 
 // `label` is the window's label; `config` the service addresses the UI reads.
 std::string bridge_script(const std::string& label, const nlohmann::json& config);

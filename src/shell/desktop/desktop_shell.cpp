@@ -15,6 +15,7 @@
 #include "shell/desktop/schemes.hpp"
 #include "shell/desktop/tray.hpp"
 #include "shell/desktop/windows.hpp"
+#include "shell/update_bridge.hpp"
 #include "shell/embedded/config.hpp"
 
 namespace ondalume {
@@ -29,11 +30,13 @@ constexpr const char* kNoDisplay = "nao foi possivel abrir a tela";
 
 // Everything that lives while the application runs, built once on the first activation.
 struct Running {
-  Running(const CommandTable& t, AppContext& a) : table(t), app(a), config(build_app_config(a.endpoints)) {}
+  Running(const CommandTable& t, AppContext& a)
+      : table(t), app(a), config(build_app_config(a.endpoints)), update(std::make_unique<UpdateBridge>(a)) {}
 
   const CommandTable& table;
   AppContext& app;
   AppConfig config;
+  std::unique_ptr<UpdateBridge> update;  // reads the program's path now, before an update
   GtkApplication* application = nullptr;
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<BridgeHost> bridge;
@@ -94,7 +97,7 @@ void on_tray_menu(Running& run, const std::string& entry) {
 // the program with the fatal start-up message.
 void set_up(Running& run) {
   run.dispatcher = std::make_unique<Dispatcher>(run.table, run.app);
-  run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, nlohmann::json(run.config.services));
+  run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, *run.update, nlohmann::json(run.config.services));
   run.app.events = run.bridge.get();
   run.context = create_web_context(run);
   run.windows = Windows::create(run.application, run.context, *run.bridge, run.config);
@@ -154,6 +157,7 @@ int run_desktop_shell(const CommandTable& table, AppContext& app) {
   int status = g_application_run(G_APPLICATION(run.application), 0, nullptr);
 
   if (run.dispatcher) run.dispatcher->wait_idle();
+  run.update.reset();  // waits for an update in flight
   shutdown_backend(app);
   app.windows = nullptr;
   app.events = nullptr;

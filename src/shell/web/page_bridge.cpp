@@ -47,13 +47,41 @@ constexpr const char* kScript = R"JS((() => {
     return response;
   }
 
+  async function answerOf(response) {
+    const answer = await response.json();
+    if ('err' in answer) throw answer.err;
+    return answer.ok;
+  }
+
+  // The install answer streams one JSON text per line: events, then the outcome.
+  async function install(onEvent) {
+    const reader = (await post('__UPDATE_INSTALL__', {})).body.getReader();
+    const decoder = new TextDecoder();
+    let buffered = '';
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) break;
+      buffered += decoder.decode(value, { stream: true });
+      for (let end = buffered.indexOf('\n'); end >= 0; end = buffered.indexOf('\n')) {
+        const line = JSON.parse(buffered.slice(0, end));
+        buffered = buffered.slice(end + 1);
+        if ('event' in line) {
+          try { if (onEvent) onEvent(line); } catch (error) { console.error(error); }
+        } else if ('err' in line) {
+          throw line.err;
+        } else {
+          return;
+        }
+      }
+    }
+    throw 'atualizacao interrompida';
+  }
+
   window.__ONDALUME__ = Object.freeze({
     label,
     config,
     async invoke(cmd, args) {
-      const answer = await (await post('__INVOKE__', { cmd, args: args ?? {} })).json();
-      if ('err' in answer) throw answer.err;
-      return answer.ok;
+      return answerOf(await post('__INVOKE__', { cmd, args: args ?? {} }));
     },
     async listen(event, callback) {
       if (!listeners.has(event)) listeners.set(event, new Set());
@@ -74,6 +102,15 @@ constexpr const char* kScript = R"JS((() => {
     fileUrl(path) {
       return location.origin + '__FILE__' + String(path).split('/').map(encodeURIComponent).join('/');
     },
+    updater: Object.freeze({
+      async check(timeoutMs) {
+        return answerOf(await post('__UPDATE_CHECK__', { timeoutMs: timeoutMs ?? null }));
+      },
+      downloadAndInstall: install,
+    }),
+    async restart() {
+      await answerOf(await post('__RESTART__', {}));
+    },
   });
 })();
 )JS";
@@ -91,6 +128,9 @@ std::string page_bridge_script(const ServiceConfig& services) {
   replace(script, "__INVOKE__", kInvokePath);
   replace(script, "__EMIT__", kEmitPath);
   replace(script, "__FILE__", kFilePrefix);
+  replace(script, "__UPDATE_CHECK__", kUpdateCheckPath);
+  replace(script, "__UPDATE_INSTALL__", kUpdateInstallPath);
+  replace(script, "__RESTART__", kRestartPath);
   replace(script, "__CONFIG__", nlohmann::json(services).dump());  // last: it is outside text
   return script;
 }

@@ -15,6 +15,7 @@
 #include "cli/json_out.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
+#include "shell/update_bridge.hpp"
 #include "shell/web/page_bridge.hpp"
 #include "shell/web/request_gate.hpp"
 
@@ -121,29 +122,34 @@ struct WebShell::Impl : EventSink {
   GMainLoop* loop = g_main_loop_new(context, FALSE);
   SoupServer* server = nullptr;
   std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<UpdateBridge> update;
   bool stopping = false;
 
   // Touched on the loop thread only.
   std::map<std::uint64_t, PendingCall> pending_calls;
   std::uint64_t next_call = 0;
   std::list<EventStream> streams;
+  std::map<std::uint64_t, std::unique_ptr<HeldMessage>> installs;  // streamed install answers
 
-  Impl(const CommandTable& table_, AppContext& app_)
+  Impl(const CommandTable& table_, AppContext& app_, std::unique_ptr<UpdateBridge> update_)
       : table(table_), app(app_), previous_events(app_.events), config(build_app_config(app_.endpoints)) {
     app.events = this;
     dispatcher = std::make_unique<Dispatcher>(table, app);
+    update = update_ ? std::move(update_) : std::make_unique<UpdateBridge>(app);
   }
 
   ~Impl() override {
     stopping = true;
     if (server) soup_server_disconnect(server);
     dispatcher.reset();  // waits for the asynchronous calls in flight
+    update.reset();      // and for the updater's work
     // Their answers were posted to the loop; run them so nothing is left behind.
     g_main_context_push_thread_default(context);
     while (g_main_context_iteration(context, FALSE)) {
     }
     g_main_context_pop_thread_default(context);
     pending_calls.clear();
+    installs.clear();
     streams.clear();
     if (server) g_object_unref(server);
     g_main_loop_unref(loop);
@@ -243,6 +249,9 @@ struct WebShell::Impl : EventSink {
     const bool posting = is_method(msg, "POST");
     if (path == kInvokePath && posting) return invoke(msg);
     if (path == kEmitPath && posting) return emit_from_page(msg);
+    if (path == kUpdateCheckPath && posting) return check_update(msg);
+    if (path == kUpdateInstallPath && posting) return install_update(msg);
+    if (path == kRestartPath && posting) return restart(msg);
     if (path == kEventsPath && reading) {
       const char* label = query ? static_cast<const char*>(g_hash_table_lookup(query, "label")) : nullptr;
       return open_event_stream(msg, label ? label : "");
@@ -316,26 +325,80 @@ struct WebShell::Impl : EventSink {
     if (!request.is_object() || cmd == request.end() || !cmd->is_string())
       return respond(msg, 400, "application/json", nlohmann::json{{"err", kNoCommandText}}.dump());
     nlohmann::json args = request.value("args", nlohmann::json::object());
+    const std::uint64_t id = hold_call(msg);
+    dispatcher->call(cmd->get<std::string>(), args, [this, id](Reply reply) {
+      nlohmann::json answer = reply.ok ? nlohmann::json{{"ok", reply.value}} : nlohmann::json{{"err", reply.error}};
+      on_loop([this, id, answer] { answer_call(id, answer); });
+    });
+    pause_if_pending(id);
+  }
+
+  // A call answered by answer_call, at once or later from another thread.
+  std::uint64_t hold_call(SoupServerMessage* msg) {
     const std::uint64_t id = next_call++;
     pending_calls.emplace(id, PendingCall{std::make_unique<HeldMessage>(msg), false});
-    dispatcher->call(cmd->get<std::string>(), args,
-                     [this, id](Reply reply) { on_loop([this, id, reply] { answer_call(id, reply); }); });
+    return id;
+  }
+
+  void pause_if_pending(std::uint64_t id) {
     auto still = pending_calls.find(id);
-    if (still != pending_calls.end()) {  // an asynchronous command: answer when it finishes
-      soup_server_message_pause(msg);
+    if (still != pending_calls.end()) {  // answered when the work finishes
+      soup_server_message_pause(still->second.held->msg);
       still->second.paused = true;
     }
   }
 
-  void answer_call(std::uint64_t id, const Reply& reply) {
+  void answer_call(std::uint64_t id, const nlohmann::json& answer) {
     auto it = pending_calls.find(id);
     if (it == pending_calls.end()) return;
     PendingCall call = std::move(it->second);
     pending_calls.erase(it);
     if (stopping || call.held->finished) return;
-    nlohmann::json answer = reply.ok ? nlohmann::json{{"ok", reply.value}} : nlohmann::json{{"err", reply.error}};
     respond(call.held->msg, 200, "application/json", to_json_text(answer));
     if (call.paused) soup_server_message_unpause(call.held->msg);
+  }
+
+  void check_update(SoupServerMessage* msg) {
+    nlohmann::json request = nlohmann::json::parse(request_body(msg), nullptr, false);
+    nlohmann::json timeout = request.is_object() ? request.value("timeoutMs", nlohmann::json()) : nlohmann::json();
+    const std::uint64_t id = hold_call(msg);
+    update->check(timeout, [this, id](const nlohmann::json& answer) {
+      on_loop([this, id, answer] { answer_call(id, answer); });
+    });
+    pause_if_pending(id);
+  }
+
+  void install_update(SoupServerMessage* msg) {
+    SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
+    soup_message_headers_set_content_type(out, "application/x-ndjson", nullptr);
+    soup_message_headers_set_encoding(out, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_replace(out, "Cache-Control", "no-store");
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
+    soup_server_message_set_status(msg, 200, nullptr);
+    const std::uint64_t id = next_call++;
+    installs.emplace(id, std::make_unique<HeldMessage>(msg));
+    update->download_and_install(
+        [this, id](const nlohmann::json& event) { on_loop([this, id, event] { install_line(id, event, false); }); },
+        [this, id](const nlohmann::json& answer) { on_loop([this, id, answer] { install_line(id, answer, true); }); });
+  }
+
+  void install_line(std::uint64_t id, const nlohmann::json& line, bool last) {
+    auto it = installs.find(id);
+    if (it == installs.end()) return;
+    SoupServerMessage* msg = it->second->msg;
+    if (!stopping && !it->second->finished) {
+      const std::string text = to_json_text(line) + "\n";
+      SoupMessageBody* body = soup_server_message_get_response_body(msg);
+      soup_message_body_append(body, SOUP_MEMORY_COPY, text.data(), text.size());
+      if (last) soup_message_body_complete(body);
+      soup_server_message_unpause(msg);
+    }
+    if (last) installs.erase(it);
+  }
+
+  // Returns only when the program could not be started again.
+  void restart(SoupServerMessage* msg) {
+    respond(msg, 200, "application/json", to_json_text({{"err", update->restart()}}));
   }
 
   void open_event_stream(SoupServerMessage* msg, const std::string& label) {
@@ -391,7 +454,10 @@ struct WebShell::Impl : EventSink {
 };
 
 WebShell::WebShell(const CommandTable& table, AppContext& app)
-    : impl_(std::make_unique<Impl>(table, app)) {}
+    : impl_(std::make_unique<Impl>(table, app, nullptr)) {}
+
+WebShell::WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater)
+    : impl_(std::make_unique<Impl>(table, app, std::make_unique<UpdateBridge>(app, std::move(updater)))) {}
 
 WebShell::~WebShell() = default;
 

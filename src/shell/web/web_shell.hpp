@@ -9,6 +9,7 @@
 #include "app/app_context.hpp"
 #include "bridge/command_table.hpp"
 #include "core/result.hpp"
+#include "update/updater.hpp"
 
 namespace ondalume::web {
 
@@ -16,6 +17,8 @@ class WebShell {
  public:
   // While the shell exists it is `app.events`.
   WebShell(const CommandTable& table, AppContext& app);
+  // The same with an updater of other settings instead of the shipped one (for tests).
+  WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater);
   ~WebShell();
   WebShell(const WebShell&) = delete;
   WebShell& operator=(const WebShell&) = delete;

@@ -1,0 +1,80 @@
+#include "shell/update_bridge.hpp"
+
+#include "app/shutdown.hpp"
+#include "core/build_settings.hpp"
+#include "update/install.hpp"
+
+namespace ondalume {
+
+namespace {
+
+constexpr std::chrono::milliseconds kLongestCheck{120000};
+
+nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
+nlohmann::json err(const std::string& text) { return {{"err", text}}; }
+
+}  // namespace
+
+std::chrono::milliseconds check_timeout_from(const nlohmann::json& value) {
+  if (!value.is_number() || !(value.get<double>() >= 1)) return update::kCheckTimeout;
+  const double ms = value.get<double>();
+  if (ms >= static_cast<double>(kLongestCheck.count())) return kLongestCheck;
+  return std::chrono::milliseconds(static_cast<long long>(ms));
+}
+
+UpdateBridge::UpdateBridge(AppContext& app) : app_(app) {
+  auto executable = update::current_executable();
+  if (!executable) {
+    unavailable_ = executable.error();
+    return;
+  }
+  updater_.emplace(update::UpdaterSettings{.manifest_address = app.endpoints.update,
+                                           .public_key = build_settings::kUpdaterPublicKey,
+                                           .executable = executable.value()});
+}
+
+UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings) : app_(app) {
+  updater_.emplace(std::move(settings));
+}
+
+UpdateBridge::~UpdateBridge() {
+  std::list<std::thread> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (auto& worker : workers) worker.join();
+}
+
+void UpdateBridge::run(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  workers_.emplace_back(std::move(work));
+}
+
+void UpdateBridge::check(const nlohmann::json& timeout, Answer answer) {
+  if (!updater_) return answer(err(unavailable_));
+  const auto limit = check_timeout_from(timeout);
+  run([this, limit, answer = std::move(answer)] {
+    auto offer = updater_->check(limit);
+    if (!offer) return answer(err(offer.error()));
+    answer(ok(offer.value() ? nlohmann::json(*offer.value()) : nlohmann::json(nullptr)));
+  });
+}
+
+void UpdateBridge::download_and_install(EventSink on_event, Answer answer) {
+  if (!updater_) return answer(err(unavailable_));
+  run([this, on_event = std::move(on_event), answer = std::move(answer)] {
+    auto installed = updater_->download_and_install(
+        [&on_event](const update::DownloadEvent& event) { on_event(nlohmann::json(event)); });
+    answer(installed ? ok(nullptr) : err(installed.error()));
+  });
+}
+
+std::string UpdateBridge::restart() {
+  if (!updater_) return unavailable_;
+  shutdown_backend(app_);
+  auto restarted = update::restart_program(updater_->executable());
+  return restarted ? std::string() : restarted.error();
+}
+
+}  // namespace ondalume
