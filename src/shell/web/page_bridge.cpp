@@ -109,7 +109,15 @@ constexpr const char* kScript = R"JS((() => {
       downloadAndInstall: install,
     }),
     async restart() {
-      await answerOf(await post('__RESTART__', {}));
+      let response;
+      try {
+        response = await post('__RESTART__', {});
+      } catch (error) {
+        // The connection drops when the program replaces itself: that is the restart.
+        if (error instanceof TypeError) return;
+        throw error;
+      }
+      await answerOf(response);
     },
   });
 })();
