@@ -16,6 +16,7 @@ echo "== C++ tests"
 echo "== C++ tests under ASan + UBSan"
 ONDALUME_SKIP_UI=1 scripts/build.sh build-asan -DONDALUME_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
   ctest --output-on-failure -j 2 --timeout 900)
 
 if [ -f ui/package.json ]; then

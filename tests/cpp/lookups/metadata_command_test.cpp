@@ -64,6 +64,10 @@ TEST(GetMetadata, ReadsTitleAndStationFromAnIcy200OkServer) {
 }
 
 TEST(GetMetadata, SkipsBlocksWithoutTitleAndGivesUpAfterThree) {
+  // A UTF-16LE title with its byte-order mark; the literal's own length keeps every byte.
+  static constexpr char kUtf16le[] =
+      "\xFF\xFE" "S\0t\0r\0e\0a\0m\0T\0i\0t\0l\0e\0=\0'\0" "A\0 \0-\0 \0" "B\0'\0;\0";
+  const std::string utf16le_block(kUtf16le, sizeof kUtf16le - 1);
   struct Case {
     const char* name;
     std::vector<IcyBlock> blocks;
@@ -87,7 +91,7 @@ TEST(GetMetadata, SkipsBlocksWithoutTitleAndGivesUpAfterThree) {
        {IcyBlock::text("StreamTitle='Jo\xE3o \x96 Cora\xE7\xE3o';")},
        metadata("Jo\xC3\xA3o", "Cora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o \xE2\x80\x93 Cora\xC3\xA7\xC3\xA3o", "", true, "icy")},
       {"UTF-16LE block",
-       {IcyBlock::text(std::string("\xFF\xFE" "S\0t\0r\0e\0a\0m\0T\0i\0t\0l\0e\0=\0'\0" "A\0 \0-\0 \0" "B\0'\0;\0", 44))},
+       {IcyBlock::text(utf16le_block)},
        metadata("A", "B", "A - B", "", true, "icy")},
   };
   for (const auto& c : cases) {
