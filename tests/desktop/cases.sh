@@ -150,7 +150,7 @@ wait "$main_pid"; code=$?
 
 # ---------------------------------------------------------------------------------------------
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
-coproc STREAM { python3 "$here/slow_stream.py" "$work/live.mp3"; }
+coproc STREAM { exec python3 "$here/slow_stream.py" "$work/live.mp3"; }
 read -r port <&"${STREAM[0]}"
 recordings=$work/recordings
 cat >"$work/recording.js" <<JS
