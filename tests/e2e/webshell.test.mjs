@@ -83,13 +83,17 @@ test('emitTo from the main page reaches the mini page and no other', async () =>
     window.markers = [];
     await window.__ONDALUME__.listen('mini-player-state', (state) => window.states.push(state));
     await window.__ONDALUME__.listen('marker', (payload) => window.markers.push(payload));
-    await window.__ONDALUME__.emitTo('mini', 'mini-player-state', { isPlaying: true, title: 'Rádio' });
+    // The real main page publishes its own state to the mini page too: this one is marked.
+    await window.__ONDALUME__.emitTo('mini', 'mini-player-state', { probe: 'emitTo', title: 'Rádio' });
     // Sent after: once it is here, anything meant for this page has arrived too.
     await window.__ONDALUME__.emitTo('main', 'marker', 1);
   });
-  await mini.waitForFunction(() => window.states.length === 1);
+  await mini.waitForFunction(() => window.states.some((state) => state && state.probe === 'emitTo'));
   await main.waitForFunction(() => window.markers.length === 1);
-  assert.deepEqual(await mini.evaluate(() => window.states), [{ isPlaying: true, title: 'Rádio' }]);
+  assert.deepEqual(
+    await mini.evaluate(() => window.states.filter((state) => state && state.probe === 'emitTo')),
+    [{ probe: 'emitTo', title: 'Rádio' }],
+  );
   assert.deepEqual(await main.evaluate(() => window.states), []);
   await Promise.all([main.close(), mini.close()]);
 });
