@@ -1,0 +1,91 @@
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import { bandOf } from '../roziva/bands';
+import { isNewStation } from '../stations/directory';
+import { almostEntry, entryProblems, validEntry } from '../stations/entries.test-support';
+import { formatLocation } from '../stations/location';
+import { filterStations, genreOptions, regionOptions, sortStations } from '../stations/search';
+import type { RadioEntry } from '../stations/types';
+import { almostList, anyValue, oddValue, parsed, shortText } from './arbitraries.test-support';
+import { currentStationOf, readCatalogue } from './catalogueStore';
+
+const BUILTIN: RadioEntry[] = [
+  { id: 'sds-rs', name: 'Rádio SDS RS', city: '', state: 'RS', category: 'Regional', logo: '', streamUrl: 'https://s/sds', notes: '', favorite: true, source: 'site' },
+];
+
+const storedCatalogue = fc.oneof({ weight: 5, arbitrary: almostList(almostEntry) }, { weight: 1, arbitrary: oddValue });
+
+describe('loading the stored catalogue', () => {
+  it('gives entries of the full shape, or the built-in list for anything but an array', () => {
+    fc.assert(
+      fc.property(fc.oneof(storedCatalogue.map(parsed), anyValue), (stored) => {
+        const loaded = readCatalogue(stored, BUILTIN);
+        if (!Array.isArray(stored)) expect(loaded).toBe(BUILTIN);
+        for (const e of loaded) expect(entryProblems(e)).toEqual([]);
+      }),
+      { numRuns: 500 },
+    );
+  });
+
+  it('stores what it loaded unchanged: loading its own written text gives the same text', () => {
+    fc.assert(
+      fc.property(storedCatalogue.map(parsed), (stored) => {
+        const written = JSON.stringify(readCatalogue(stored, BUILTIN));
+        expect(JSON.stringify(readCatalogue(JSON.parse(written), BUILTIN))).toBe(written);
+      }),
+      { numRuns: 500 },
+    );
+  });
+
+  it("keeps every well-formed entry as it was, the user's notes and favourites included", () => {
+    fc.assert(
+      fc.property(fc.array(validEntry, { maxLength: 20 }), (entries) => {
+        const stored = parsed(entries) as RadioEntry[];
+        expect(readCatalogue(stored, BUILTIN)).toEqual(stored);
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it('drops an entry without text id, name or stream address, and keeps the others in order', () => {
+    const keep = { id: 'a', name: 'A', streamUrl: 'http://a', favorite: true, source: 'local' };
+    const loaded = readCatalogue([{ id: 1, name: 'x', streamUrl: 'http://x' }, keep, { id: 'b', name: null, streamUrl: 'http://b' }, { ...keep, id: 'c' }], BUILTIN);
+    expect(loaded.map((e) => [e.id, e.favorite, e.source])).toEqual([
+      ['a', true, 'local'],
+      ['c', true, 'local'],
+    ]);
+  });
+});
+
+describe('the station list over any loaded catalogue', () => {
+  const query = fc.record({
+    favoritesOnly: fc.boolean(),
+    search: fc.oneof(shortText, fc.constantFrom('são', 'object', 'undefined', 'null')),
+    region: fc.constantFrom('', 'Sul', 'Sudeste'),
+    genre: fc.constantFrom('', 'Pop', 'Rock'),
+  });
+
+  it('sorts, filters, lists options, places on the dial and shows every entry without throwing', () => {
+    fc.assert(
+      fc.property(storedCatalogue.map(parsed), query, fc.string({ maxLength: 10 }), (stored, q, selected) => {
+        const catalogue = readCatalogue(stored, BUILTIN);
+        for (const order of ['name', 'newest', 'frequency'] as const) {
+          const sorted = sortStations(catalogue, order);
+          expect(new Set(sorted)).toEqual(new Set(catalogue));
+          const shown = filterStations(sorted, q);
+          expect(shown.every((e) => sorted.includes(e))).toBe(true);
+          if (q.favoritesOnly) expect(shown.every((e) => e.favorite === true)).toBe(true);
+        }
+        expect(regionOptions(catalogue).every((r) => typeof r === 'string' && r !== '')).toBe(true);
+        expect(genreOptions(catalogue).every((g) => typeof g === 'string')).toBe(true);
+        for (const e of catalogue) {
+          expect(typeof formatLocation(e)).toBe('string');
+          expect(typeof isNewStation(e, 1_700_000_000_000)).toBe('boolean');
+          bandOf(e);
+        }
+        expect(currentStationOf(catalogue, selected)).toBe(catalogue.find((e) => e.id === selected) ?? catalogue[0] ?? null);
+      }),
+      { numRuns: 300 },
+    );
+  });
+});
