@@ -2,7 +2,10 @@ import { createRequire } from 'node:module';
 const require = createRequire(new URL('../../tests/e2e/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
 
-const base = process.argv[2];
+import { serveFolder } from './static_server.mjs';
+
+const site = await serveFolder(process.argv[2]);
+const base = site.url;
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
@@ -156,3 +159,4 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 }
 
 await browser.close();
+site.close();

@@ -11,11 +11,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 [ -f "$root/ui/dist/index.html" ] || { echo "build the UI first (scripts/build.sh)"; exit 1; }
 work=$(mktemp -d)
-cleanup() {
-  [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # playwright-core (the end-to-end tests' copy) drives Debian's chromium
 if [ ! -d "$root/tests/e2e/node_modules/playwright-core" ]; then
@@ -27,9 +23,4 @@ echo "making a 60-minute 192 kbit/s MP3..."
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=330:duration=3600" -ac 2 -c:a libmp3lame -b:a 192k "$work/long.mp3"
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=2" -c:a libmp3lame -b:a 192k "$work/short.mp3"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$work" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server_pid=$!
-for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/" >/dev/null && break; sleep 0.1; done
-
-node "$here/bench.mjs" "http://127.0.0.1:$port/"
+node "$here/bench.mjs" "$work"

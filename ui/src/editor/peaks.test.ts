@@ -70,4 +70,16 @@ describe('mp3Peaks', () => {
     expect(hole.every((v) => v === 0)).toBe(true);
     await expect(mp3Peaks(copy(), { decode: decoder((n) => n === starts[1]), chunkBytes: PIECE })).rejects.toThrow('EncodingError');
   });
+
+  it('stops decoding when the editor gives up on it', async () => {
+    const stop = new AbortController();
+    let decoded = 0;
+    const counting = async (piece: ArrayBuffer) => {
+      if (++decoded === 2) stop.abort();
+      return decoder()(piece);
+    };
+    await expect(mp3Peaks(copy(), { decode: counting, parallel: 1, chunkBytes: PIECE, signal: stop.signal })).rejects.toThrow(/abort/i);
+    expect(decoded).toBe(2);
+    expect(chunkStarts(mp3, PIECE).length).toBeGreaterThan(3);
+  });
 });

@@ -22,9 +22,14 @@ export function frameLength(bytes: Uint8Array, at: number): number {
   const rateIndex = (bytes[at + 2] >> 2) & 3;
   if (version === 1 || layer !== 1 || bitrateIndex === 0 || bitrateIndex === 15 || rateIndex === 3) return 0;
   const padding = (bytes[at + 2] >> 1) & 1;
-  const rate = RATES[version as 3 | 2 | 0][rateIndex];
+  const rate = sampleRateAt(bytes, at);
   const kbps = (version === 3 ? BITRATES_V1_L3 : BITRATES_V2_L3)[bitrateIndex];
   return Math.floor(((version === 3 ? 144 : 72) * kbps * 1000) / rate) + padding;
+}
+
+/** Sample rate of the frame whose (valid) header starts at `at`. */
+export function sampleRateAt(bytes: Uint8Array, at: number): number {
+  return RATES[((bytes[at + 1] >> 3) & 3) as 3 | 2 | 0][(bytes[at + 2] >> 2) & 3];
 }
 
 /** First offset at or after `from` where two frames follow each other, or -1. */
@@ -83,11 +88,17 @@ export function browserDecode(piece: ArrayBuffer): Promise<AudioBuffer> {
 
 /**
  * Peaks of a whole MP3. Fails when the first piece cannot be decoded (not an MP3 the browser
- * reads); a later piece that fails counts as silence of its estimated length.
+ * reads); a later piece that fails counts as silence of its estimated length. An abort stops
+ * the decoding after the pieces already under way.
  */
 export async function mp3Peaks(
   file: ArrayBuffer,
-  { decode = browserDecode, parallel = 2, chunkBytes = CHUNK_BYTES }: { decode?: Decode; parallel?: number; chunkBytes?: number } = {},
+  {
+    decode = browserDecode,
+    parallel = 2,
+    chunkBytes = CHUNK_BYTES,
+    signal,
+  }: { decode?: Decode; parallel?: number; chunkBytes?: number; signal?: AbortSignal } = {},
 ): Promise<Peaks> {
   const bytes = new Uint8Array(file);
   const starts = chunkStarts(bytes, chunkBytes);
@@ -98,7 +109,7 @@ export async function mp3Peaks(
   let firstError: unknown = null;
 
   const worker = async () => {
-    while (next < starts.length) {
+    while (next < starts.length && !signal?.aborted) {
       const i = next++;
       const end = i + 1 < starts.length ? starts[i + 1] : bytes.length;
       try {
@@ -113,6 +124,7 @@ export async function mp3Peaks(
     }
   };
   await Promise.all(Array.from({ length: Math.max(1, parallel) }, worker));
+  signal?.throwIfAborted();
   if (firstError !== null) throw firstError;
 
   // a piece that failed keeps its place in time: as long as its share of the bytes

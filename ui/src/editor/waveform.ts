@@ -1,6 +1,7 @@
 // The waveform view of the editor: wavesurfer.js and its regions plugin, fetched as their own
 // modules only when an editor opens.
 
+import { frameLevelPeaks } from './frame_levels';
 import { mp3Peaks, type Peaks } from './peaks';
 
 export interface WaveformColors {
@@ -48,28 +49,42 @@ export function themeColors(root: Element = document.documentElement): WaveformC
   return { progress: token('--accent', '#e0262f'), wave: token('--muted', '#667174'), cursor: token('--text', '#f5f5f5') };
 }
 
-/** Our own peaks when the browser can make them; else wavesurfer decodes the file itself. */
-async function peaksOf(url: string): Promise<Peaks | null> {
+async function fileBytes(url: string): Promise<ArrayBuffer | null> {
   try {
     const response = await fetch(url);
-    if (!response.ok) return null;
-    return await mp3Peaks(await response.arrayBuffer());
+    return response.ok ? await response.arrayBuffer() : null;
   } catch {
     return null;
   }
 }
 
+async function decodedPeaks(file: ArrayBuffer, signal: AbortSignal): Promise<Peaks | null> {
+  try {
+    return await mp3Peaks(file, { signal });
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The waveform is drawn at once from the frames' gains, then redrawn from the decoded audio
+ * when that is done (half a minute for an hour of audio). A file whose frames cannot be read
+ * waits for the decoded peaks; one the browser cannot decode either is left to wavesurfer.
+ */
 export const loadWavesurfer: WaveformLoader = async (container, url, colors, events, stillWanted) => {
-  const [{ default: WaveSurfer }, { default: RegionsPlugin }, peaks] = await Promise.all([
+  const [{ default: WaveSurfer }, { default: RegionsPlugin }, file] = await Promise.all([
     import('wavesurfer.js'),
     import('wavesurfer.js/dist/plugins/regions.esm.js'),
-    peaksOf(url),
+    fileBytes(url),
   ]);
+  const decoding = new AbortController();
+  const estimate = file && frameLevelPeaks(file);
+  const first = estimate ?? (file && (await decodedPeaks(file, decoding.signal)));
   if (!stillWanted()) return null;
   const ws = WaveSurfer.create({
     container,
     url,
-    ...(peaks ? { peaks: [peaks.data], duration: peaks.duration } : {}),
+    ...(first ? { peaks: [first.data], duration: first.duration } : {}),
     height: WAVEFORM_HEIGHT,
     waveColor: colors.wave,
     progressColor: colors.progress,
@@ -82,6 +97,10 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
     autoScroll: true,
     autoCenter: true,
   });
+  if (file && estimate)
+    void decodedPeaks(file, decoding.signal).then((exact) => {
+      if (exact && !decoding.signal.aborted) ws.setOptions({ peaks: [exact.data], duration: exact.duration });
+    });
   const regions = ws.registerPlugin(RegionsPlugin.create());
   let region: ReturnType<typeof regions.addRegion> | null = null;
   let ready = false;
@@ -119,6 +138,9 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
       // slider's value once the waveform is ready.
       if (ready) ws.zoom(px);
     },
-    destroy: () => ws.destroy(),
+    destroy() {
+      decoding.abort();
+      ws.destroy();
+    },
   };
 };
