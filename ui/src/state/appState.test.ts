@@ -88,7 +88,7 @@ describe('stored values', () => {
   });
 
   it('counts favourites and enabled schedules for the sidebar badges', () => {
-    const { s } = boot({ [KEYS.schedules]: JSON.stringify([{ enabled: true }, { enabled: false }, { enabled: true }]) });
+    const { s } = boot({ [KEYS.schedules]: JSON.stringify([{ id: 's1', enabled: true }, { id: 's2', enabled: false }, { id: 's3', enabled: true }]) });
     expect(s.favoriteCount.value).toBe(2);
     expect(s.enabledScheduleCount.value).toBe(2);
     s.catalogue.value = s.catalogue.value.map((e) => ({ ...e, favorite: false }));

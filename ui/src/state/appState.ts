@@ -1,4 +1,5 @@
 import { computed, signal, type ReadonlySignal, type Signal } from '@preact/signals';
+import { readSchedules } from '../schedules/storedSchedules';
 import { serviceConfig } from '../shell/bridge';
 import { builtinStations } from '../stations/builtin';
 import { filterStations, genreOptions, regionOptions, sortStations } from '../stations/search';
@@ -26,9 +27,7 @@ export const LIVE_NOW = 'Ao vivo agora';
 /** The main window's state holder. One instance per document; tests build their own. */
 export function createAppState(store: TextStore | undefined, now = Date.now(), apiBase = serviceConfig().api) {
   const catalogue = signal<RadioEntry[]>(readCatalogue(readStoredJson(KEYS.radios, null, store), builtinStations(apiBase)));
-  const schedules = signal<ScheduleEntry[]>(
-    ((v) => (Array.isArray(v) ? (v as ScheduleEntry[]) : []))(readStoredJson<unknown>(KEYS.schedules, [], store)),
-  );
+  const schedules = signal<ScheduleEntry[]>(readSchedules(readStoredJson<unknown>(KEYS.schedules, [], store)));
   const storedRanking = readStoredJson<unknown>(KEYS.topSongs, null, store);
   const storedCovers = readStoredJson<unknown>(KEYS.topSongCovers, {}, store);
   const selectedId = signal<string>(readText(KEYS.selected, store) ?? DEFAULT_SELECTED);
@@ -72,7 +71,7 @@ export function createAppState(store: TextStore | undefined, now = Date.now(), a
     regions,
     genres,
     favoriteCount,
-    enabledScheduleCount: computed(() => schedules.value.filter((s) => s && s.enabled === true).length),
+    enabledScheduleCount: computed(() => schedules.value.filter((s) => s.enabled).length),
 
     live: {
       playing: signal(false),
