@@ -82,8 +82,13 @@ function text(v: unknown): string {
   return typeof v === 'string' ? v : '';
 }
 
+// JSON text such as 1e999 parses to Infinity, which the view would show as a rank or a movement
+function finiteNumber(v: unknown): v is number {
+  return typeof v === 'number' && Number.isFinite(v);
+}
+
 function count(v: unknown): number {
-  return typeof v === 'number' && Number.isFinite(v) ? v : 0;
+  return finiteNumber(v) ? v : 0;
 }
 
 /**
@@ -95,13 +100,13 @@ export function asHeldRanking(stored: unknown): HeldRanking | null {
   const r = stored as Record<string, unknown>;
   if (!Array.isArray(r.items)) return null;
   const items = r.items
-    .filter((i): i is Record<string, unknown> => !!i && typeof i === 'object' && typeof (i as Record<string, unknown>).rank === 'number')
+    .filter((i): i is Record<string, unknown> => !!i && typeof i === 'object' && finiteNumber((i as Record<string, unknown>).rank))
     .map((i) => ({
       rank: i.rank as number,
       artist: text(i.artist),
       title: text(i.title),
       plays: count(i.plays),
-      previousRank: typeof i.previousRank === 'number' ? i.previousRank : null,
+      previousRank: finiteNumber(i.previousRank) ? i.previousRank : null,
     }));
   return { label: text(r.label), generatedAt: text(r.generatedAt), totalPlays: count(r.totalPlays), items, fetchedAt: count(r.fetchedAt) };
 }
