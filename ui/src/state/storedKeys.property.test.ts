@@ -1,7 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { readDialBand, readDialLocation, writeDialBand, writeDialLocation } from '../roziva/storage';
-import { isEligibleStationId, loadStatistics, MAX_COUNT, MAX_DAYS, MAX_STATIONS_PER_DAY, type StatisticsDay } from '../statistics/statistics';
+import { loadStatistics } from '../statistics/statistics';
+import { statisticsDay, statisticsProblems } from '../statistics/statistics.test-support';
 import { loadTheme, PALETTES } from '../theme/theme';
 import { asHeldRanking } from '../topsongs/songs';
 import { almost, almostList, almostRecord, finiteNumber, oddValue, shortText, storedText } from './arbitraries.test-support';
@@ -14,37 +15,7 @@ import { KEYS, MemoryStore, readStoredJson, writeJson, writeText, type TextStore
 const finite = (v: unknown) => typeof v === 'number' && Number.isFinite(v);
 const isText = (v: unknown) => typeof v === 'string';
 
-const counters = almostRecord({
-  selected: fc.nat(12_000),
-  confirmedListening: fc.nat(12_000),
-  failures: almostRecord({ network: fc.nat(9), format: fc.nat(9), decoder: fc.nat(9), other: fc.nat(9) }),
-});
-const statisticsDay = almostRecord({
-  date: fc.oneof(
-    fc.date({ noInvalidDate: true, min: new Date(2024, 0, 1), max: new Date(2024, 1, 20) }).map((d) => d.toISOString().slice(0, 10)),
-    fc.constantFrom('2024-1-05', '2024-01-05T00:00', ''),
-  ),
-  stations: fc.dictionary(fc.oneof(fc.constantFrom('sds-rs', 'constructor', 'toString', '__proto__', '-x', 'rádio'), shortText), counters, { maxKeys: 8 }),
-});
 const songItem = almostRecord({ rank: fc.integer({ min: 1, max: 100 }), artist: shortText, title: shortText, plays: fc.nat(), previousRank: fc.option(fc.integer({ min: 1, max: 100 })) });
-
-function statisticsProblems(days: StatisticsDay[]): string[] {
-  const p: string[] = [];
-  if (days.length > MAX_DAYS) p.push('too many days');
-  days.forEach((d, i) => {
-    if (!/^\d{4}-\d{2}-\d{2}$/.test(d.date)) p.push(`bad date ${d.date}`);
-    if (i > 0 && days[i - 1].date > d.date) p.push('dates out of order');
-    const ids = Object.keys(d.stations);
-    if (ids.length < 1 || ids.length > MAX_STATIONS_PER_DAY) p.push(`${ids.length} stations`);
-    for (const id of ids) {
-      if (!isEligibleStationId(id)) p.push(`ineligible id ${id}`);
-      const c = d.stations[id];
-      for (const n of [c.selected, c.confirmedListening, c.failures.network, c.failures.format, c.failures.decoder, c.failures.other])
-        if (!Number.isInteger(n) || n < 0 || n > MAX_COUNT) p.push(`counter ${n}`);
-    }
-  });
-  return p;
-}
 
 interface KeyCase {
   key: string;
