@@ -130,7 +130,7 @@ export class Recorder {
     if (!deps.backend) return;
     let list: RecordingInfo[];
     try {
-      list = asRecordingList(await deps.backend.invoke('list_recordings', { outputDir: this.folder }));
+      list = readRecordingList(await deps.backend.invoke('list_recordings', { outputDir: this.folder }));
     } catch {
       list = [];
     }
@@ -201,7 +201,7 @@ export class Recorder {
         (listing) => {
           const g = this.growth.value;
           if (g && this.s.recording.value.filePath === filePath)
-            this.growth.value = observeListing(g, asRecordingList(listing), filePath, this.deps.now());
+            this.growth.value = observeListing(g, readRecordingList(listing), filePath, this.deps.now());
         },
         () => {},
       );
@@ -215,6 +215,17 @@ export class Recorder {
   }
 }
 
-function asRecordingList(value: unknown): RecordingInfo[] {
-  return Array.isArray(value) ? (value as RecordingInfo[]) : [];
+/**
+ * The listing as the view relies on it. Entries without a text path and name are left out; a
+ * size that is not a finite number of bytes counts as 0 and a date that is not text as empty.
+ */
+export function readRecordingList(value: unknown): RecordingInfo[] {
+  if (!Array.isArray(value)) return [];
+  const out: RecordingInfo[] = [];
+  for (const e of value) {
+    if (typeof e !== 'object' || e === null || typeof e.path !== 'string' || typeof e.name !== 'string') continue;
+    const size = typeof e.size === 'number' && Number.isFinite(e.size) && e.size >= 0 ? e.size : 0;
+    out.push({ name: e.name, path: e.path, size, modifiedAt: typeof e.modifiedAt === 'string' ? e.modifiedAt : '' });
+  }
+  return out;
 }
