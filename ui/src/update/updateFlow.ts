@@ -56,9 +56,13 @@ export class DownloadProgress {
         this.total = typeof size === 'number' && Number.isFinite(size) && size > 0 ? size : 0;
         return current;
       }
-      case 'Progress':
-        this.received += typeof e.data?.chunkLength === 'number' ? e.data.chunkLength : 0;
+      case 'Progress': {
+        // only a real count of bytes moves the bar: a negative or endless length would send it
+        // backwards or past the end
+        const chunk = e.data?.chunkLength;
+        this.received += typeof chunk === 'number' && Number.isFinite(chunk) && chunk > 0 ? chunk : 0;
         return this.total > 0 ? Math.min(99, Math.round((this.received / this.total) * 100)) : undefined;
+      }
       case 'Finished':
         return 100;
       default:
