@@ -72,18 +72,21 @@ function stripSlash(text: string): string {
   return text.replace(/\/+$/, '');
 }
 
-/** Service addresses: the shell's values where given (non-empty text), else the defaults. */
+/**
+ * Service addresses: the shell's values where given (text that is not empty once trimmed and,
+ * for the two hosts, once the closing slashes are gone), else the defaults.
+ */
 export function serviceConfig(given: unknown = shell()?.config): ServiceConfig {
   const out: ServiceConfig = { ...DEFAULT_CONFIG };
   if (given && typeof given === 'object') {
     const g = given as Record<string, unknown>;
     for (const key of Object.keys(out) as (keyof ServiceConfig)[]) {
       const v = g[key];
-      if (typeof v === 'string' && v.trim() !== '') out[key] = v.trim();
+      if (typeof v !== 'string') continue;
+      const value = key === 'site' || key === 'api' ? stripSlash(v.trim()) : v.trim();
+      if (value !== '') out[key] = value;
     }
   }
-  out.site = stripSlash(out.site);
-  out.api = stripSlash(out.api);
   return out;
 }
 
