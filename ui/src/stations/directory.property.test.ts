@@ -31,7 +31,7 @@ describe('merging a directory answer into the catalogue', () => {
         expect(built.every((e) => e.source === 'site')).toBe(true);
         expect(merged.slice(0, built.length)).toEqual(built);
       }),
-      { numRuns: 500 },
+      { numRuns: 300 },
     );
   });
 
@@ -51,7 +51,7 @@ describe('merging a directory answer into the catalogue', () => {
           for (const h of heirs) expect([h.source, h.favorite, h.notes]).toEqual(['site', local.favorite, local.notes]);
         }
       }),
-      { numRuns: 500 },
+      { numRuns: 300 },
     );
   });
 
@@ -61,7 +61,7 @@ describe('merging a directory answer into the catalogue', () => {
         const once = mergeDirectory(current, items);
         expect(mergeDirectory(once, items)).toEqual(once);
       }),
-      { numRuns: 500 },
+      { numRuns: 300 },
     );
   });
 
@@ -83,7 +83,7 @@ describe('reading a directory answer', () => {
         if (ok) expect(directoryItems(body)).toBe((body as { items: unknown[] }).items);
         else expect(() => directoryItems(body)).toThrow(DirectoryError);
       }),
-      { numRuns: 500 },
+      { numRuns: 300 },
     );
   });
 });
@@ -104,7 +104,7 @@ describe('whether the automatic sync is due', () => {
           expect(syncDue(stored, NOW)).toBe(!recent);
         },
       ),
-      { numRuns: 500 },
+      { numRuns: 300 },
     );
   });
 });

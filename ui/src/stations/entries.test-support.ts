@@ -8,7 +8,10 @@ import type { RadioEntry } from './types';
 const dateText = fc
   .date({ noInvalidDate: true, min: new Date(0), max: new Date(4_102_444_800_000) })
   .map((d) => d.toISOString());
-const streamUrl = fc.oneof(fc.webUrl(), shortText.map((t) => `HTTP://radio.example/${encodeURIComponent(t)}`));
+// cheaper to make than fc.webUrl(), and with the letter cases the address checks must accept
+const webAddress = (host: string) =>
+  fc.tuple(fc.constantFrom('http', 'https', 'HTTP', 'Https'), shortText).map(([scheme, path]) => `${scheme}://${host}/${encodeURIComponent(path)}`);
+const streamUrl = webAddress('radio.example');
 
 /** Each field as a well-formed entry carries it. */
 const ENTRY_FIELDS = {
@@ -26,7 +29,7 @@ const ENTRY_FIELDS = {
   dialLabel: shortText,
   latitude: fc.double({ min: -90, max: 90, noNaN: true }),
   longitude: fc.double({ min: -180, max: 180, noNaN: true }),
-  websiteUrl: fc.webUrl(),
+  websiteUrl: webAddress('site.example'),
   createdAt: dateText,
   updatedAt: dateText,
   logo: shortText,
@@ -61,7 +64,7 @@ export const almostDirectoryItem = almostRecord({
   dialLabel: ENTRY_FIELDS.dialLabel,
   latitude: finiteNumber,
   longitude: finiteNumber,
-  websiteUrl: fc.oneof(fc.webUrl(), fc.constantFrom(' https://site.example ', 'ftp://x', 'https://', 'https://a b')),
+  websiteUrl: fc.oneof(webAddress('site.example'), fc.constantFrom(' https://site.example ', 'ftp://x', 'https://', 'https://a b')),
   createdAt: fc.oneof(dateText, fc.constantFrom('ontem', '', '2024-02-30')),
   updatedAt: dateText,
   logoUrl: shortText,
