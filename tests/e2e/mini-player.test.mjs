@@ -7,11 +7,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
 
-let scratch, stream, services, shell, browser;
+let scratch, stream, services, session, shell, browser;
 
 const station = (id, name) => ({ id, name, streamUrl: stream.url, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
 
@@ -21,26 +20,19 @@ before(async () => {
   services = await startJsonServer({
     '/api/v1/radios': () => ({ status: 200, body: { items: [station('teste', 'Rádio Teste'), station('outra', 'Rádio Outra')] } }),
   });
-  shell = await startServe({ endpoints: { api: services.url, site: services.url } });
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(shell.address); // trades the secret in the address for the cookie
-  await page.close();
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
+  ({ shell, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await services?.close();
   await stream?.close();
   await rm(scratch, { recursive: true, force: true });
 });
 
 async function openMain() {
-  const page = await browser.newPage();
-  await page.goto(shell.origin + '/');
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  const page = await openCleanMainPage(browser, shell.origin);
   await page.locator('.notice .notice-text').filter({ hasText: 'sincronizadas' }).waitFor();
   return page;
 }

@@ -10,11 +10,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { startShellSession } from './lib/ondalume.mjs';
 
-let scratch, stream, frozen, services, shell, browser;
+let scratch, stream, frozen, services, session, shell, browser;
 
 /** A stream that sends a few seconds of audio at once and then nothing, keeping the line open. */
 async function startFrozenStream(file) {
@@ -47,16 +46,12 @@ before(async () => {
   services = await startJsonServer({
     '/api/v1/radios': { items: [station('teste', 'Rádio Teste', stream.url), station('parada', 'Rádio Parada', frozen.url)] },
   });
-  shell = await startServe({ endpoints: { api: services.url, site: services.url } });
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(shell.address); // trades the secret for the cookie
-  await page.close();
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
+  ({ shell, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await services?.close();
   await stream?.close();
   await frozen?.close();

@@ -10,9 +10,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
 
 const MAP_START_ZOOM = 4;
 
@@ -36,7 +35,7 @@ async function startTileServer(scratch) {
   };
 }
 
-let scratch, stream, tiles, services, shell, browser;
+let scratch, stream, tiles, services, session, shell, browser;
 
 // the default listening point stands in central Brazil (-14.235, -51.9253)
 const GOIANIA = { latitude: -16.6869, longitude: -49.2648 }; // about 390 km away
@@ -59,16 +58,12 @@ before(async () => {
       ],
     },
   });
-  shell = await startServe({ endpoints: { api: services.url, site: services.url, tiles: tiles.template } });
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(shell.address); // trades the secret in the address for the cookie
-  await page.close();
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url, tiles: tiles.template } });
+  ({ shell, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await services?.close();
   await tiles?.close();
   await stream?.close();
@@ -76,11 +71,7 @@ after(async () => {
 });
 
 async function openDial() {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(shell.origin + '/');
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  const page = await openCleanMainPage(browser, shell.origin, { viewport: { width: 1400, height: 1000 } });
   await page.locator('.notice-text').filter({ hasText: 'sincronizadas' }).waitFor();
   await page.getByRole('button', { name: 'Roziva Vivo' }).click();
   await page.locator('.dial-map .leaflet-tile-loaded').first().waitFor();

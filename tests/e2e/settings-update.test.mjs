@@ -1,28 +1,24 @@
-// The update dialog and the about view's check in Chromium through the web shell. The page's
-// updater is a scripted stand-in added to the shell's bridge object before the page runs, so
-// each phase can be held and looked at: offered, downloading with progress, installing and the
-// restart request, a failed installation, and the manual check's outcomes.
+// The update dialog's phases in Chromium through the web shell, with a scripted stand-in for the
+// page's updater added to the shell's bridge object before the page runs, so that each phase can
+// be held and looked at: offered without notes, the progress held at 99 % until the finish,
+// installing and the restart request, a download of unknown size, a failed installation and
+// trying again. The real updater route is in update-route.test.mjs.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { startJsonServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { startShellSession } from './lib/ondalume.mjs';
 
-let services, shell, browser;
+let services, session, shell, browser;
 
 before(async () => {
   services = await startJsonServer({ '/api/v1/radios': { items: [] } });
-  shell = await startServe({ endpoints: { api: services.url, site: services.url } });
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(shell.address);
-  await page.close();
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
+  ({ shell, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await services?.close();
 });
 
@@ -39,7 +35,6 @@ function scriptedUpdater(script) {
     async check(timeoutMs) {
       window.__checks++;
       window.__lastTimeout = timeoutMs;
-      if (window.__script.checkFails) throw 'manifesto indisponivel';
       return window.__script.offer;
     },
     async downloadAndInstall(onEvent) {
@@ -150,25 +145,6 @@ test('a download of unknown size shows "Baixando"; a failed installation offers 
   await step(page);
   await step(page);
   await page.getByRole('button', { name: 'Usar esta versão' }).click();
-  assert.equal(await dialog(page).count(), 0);
-  await page.close();
-});
-
-test('the about view checks on request: up to date, or the server unavailable; the automatic check stays silent', async () => {
-  const page = await openMain({ offer: null, events: [] });
-  await page.waitForFunction(() => window.__checks === 1, null, { timeout: 5000 });
-  await page.getByRole('button', { name: 'Sobre' }).click();
-  assert.equal(await page.locator('.notice').count(), 0);
-
-  await page.getByRole('button', { name: 'Verificar atualizações' }).click();
-  await page.locator('.notice-text').filter({ hasText: 'Você já está usando a versão mais recente.' }).waitFor();
-
-  await page.evaluate(() => (window.__script.checkFails = true));
-  await page.getByRole('button', { name: 'Verificar atualizações' }).click();
-  await page
-    .locator('.notice-text')
-    .filter({ hasText: 'O servidor de atualizações está indisponível. Você pode continuar usando o aplicativo.' })
-    .waitFor();
   assert.equal(await dialog(page).count(), 0);
   await page.close();
 });

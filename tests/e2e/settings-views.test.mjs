@@ -3,24 +3,19 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { startJsonServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { startShellSession } from './lib/ondalume.mjs';
 
-let services, shell, browser;
+let services, session, shell, browser;
 
 before(async () => {
   services = await startJsonServer({ '/api/v1/radios': { items: [] } });
-  shell = await startServe({ endpoints: { api: services.url, site: services.url } });
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(shell.address);
-  await page.close();
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
+  ({ shell, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await services?.close();
 });
 

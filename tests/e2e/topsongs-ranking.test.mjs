@@ -10,9 +10,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { startJsonServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
 
 const RANKING_PATH = '/rankings/json/ranking_dia.json';
 const RANKING = {
@@ -28,7 +27,7 @@ const RANKING = {
   ],
 };
 
-let scratch, coverPng, ranking, covers, shell, browser;
+let scratch, coverPng, ranking, covers, session, shell, browser;
 let rankingAnswer = () => ({ status: 200, body: RANKING });
 
 before(async () => {
@@ -50,30 +49,22 @@ before(async () => {
     },
     '/release/rel-1/front-500': () => ({ status: 200, body: coverPng, headers: { 'Content-Type': 'image/png' } }),
   });
-  shell = await startServe({
+  session = await startShellSession({
     endpoints: { api: ranking.url, site: ranking.url, musicbrainz: covers.url, coverart: covers.url },
     env: { XDG_DATA_HOME: path.join(scratch, 'data') },
   });
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(shell.address); // trades the secret in the address for the cookie
-  await page.close();
+  ({ shell, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await ranking?.close();
   await covers?.close();
   await rm(scratch, { recursive: true, force: true });
 });
 
 async function openMain() {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.goto(shell.origin + '/');
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  const page = await openCleanMainPage(browser, shell.origin, { viewport: { width: 1400, height: 1000 } });
   // the directory sync shortly after start shows its own notice; let it pass first, so it
   // cannot replace the notices under test
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor();

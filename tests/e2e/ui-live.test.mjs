@@ -8,31 +8,25 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchChromium } from './lib/browser.mjs';
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { repoRoot, startServe } from './lib/ondalume.mjs';
+import { openCleanMainPage, repoRoot, startShellSession } from './lib/ondalume.mjs';
 
 const artifacts = process.env.ONDALUME_ARTIFACTS ?? path.join(repoRoot, 'artifacts');
 
-let scratch, stream, services, shell, browser;
+let scratch, stream, services, session, shell, browser;
 let directory = () => ({ status: 200, body: { items: [] } });
 
 before(async () => {
   scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-ui-live-'));
   stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), title: 'Artista - Musica' });
   services = await startJsonServer({ '/api/v1/radios': () => directory() });
-  shell = await startServe({ endpoints: { api: services.url, site: services.url } });
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
+  ({ shell, browser } = session);
   await mkdir(artifacts, { recursive: true });
-  browser = await launchChromium();
-  // the first visit trades the secret in the address for the cookie
-  const page = await browser.newPage();
-  await page.goto(shell.address);
-  await page.close();
 });
 
 after(async () => {
-  await browser?.close();
-  await shell?.stop();
+  await session?.close();
   await services?.close();
   await stream?.close();
   await rm(scratch, { recursive: true, force: true });
@@ -42,10 +36,7 @@ const station = (id, name, streamUrl) => ({ id, name, streamUrl, playerEnabled: 
 
 /** A page of the main window on a fresh storage (the profile is shared by the whole file). */
 async function openMain() {
-  const page = await browser.newPage();
-  await page.goto(shell.origin + '/');
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  const page = await openCleanMainPage(browser, shell.origin);
   await page.waitForSelector('.station-count');
   return page;
 }

@@ -130,3 +130,48 @@ export function makeMp3(path, seconds = 3, frequency = 440) {
   if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
   return path;
 }
+
+/**
+ * The update service: the manifest at `/latest.json` (`setManifest` replaces it; a function
+ * `() => ({ status, body })` answers anything else) and the package at `/package`, sent with its
+ * size. `holdPackage()` makes downloads stop after the first half of the package until the
+ * function it returns is called, so the page can be seen in the middle of one.
+ */
+export async function startUpdateServer({ manifest = null, packageBytes = Buffer.alloc(0) } = {}) {
+  let currentManifest = manifest;
+  let held = null;
+  const requests = [];
+  const server = http.createServer(async (request, response) => {
+    requests.push({ method: request.method, url: request.url, headers: request.headers });
+    if (request.url === '/latest.json') {
+      const answer = typeof currentManifest === 'function' ? currentManifest() : { status: 200, body: currentManifest };
+      response.writeHead(answer.status, { 'Content-Type': 'application/json' }).end(JSON.stringify(answer.body));
+    } else if (request.url === '/package') {
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': packageBytes.length });
+      const half = Math.floor(packageBytes.length / 2);
+      response.write(packageBytes.subarray(0, half));
+      if (held) await held.promise;
+      response.end(packageBytes.subarray(half));
+    } else {
+      response.writeHead(404).end();
+    }
+  });
+  const sockets = trackSockets(server);
+  const url = await listen(server);
+  return {
+    url,
+    requests,
+    manifestUrl: `${url}/latest.json`,
+    packageUrl: `${url}/package`,
+    setManifest: (value) => (currentManifest = value),
+    holdPackage() {
+      let release;
+      held = { promise: new Promise((resolve) => (release = resolve)) };
+      return () => {
+        held = null;
+        release();
+      };
+    },
+    close: closer(server, sockets),
+  };
+}

@@ -1,5 +1,5 @@
 // Starts the built program as the web shell (`ondalume --serve`) and reads the one line it
-// prints: the address to open, with the per-run secret.
+// prints: the address to open, with the per-run secret; and opens Chromium on it.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -8,14 +8,18 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
+import { launchChromium } from './browser.mjs';
+
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const ondalumeBinary = process.env.ONDALUME_BIN ?? path.join(repoRoot, 'build', 'ondalume');
+// The same program built to trust the update key in fixtures/ instead of the publisher's.
+export const testKeyBinary = process.env.ONDALUME_TESTKEY_BIN ?? path.join(path.dirname(ondalumeBinary), 'ondalume-testkey');
 
 /**
- * @param {{ endpoints?: object, port?: number, env?: object, args?: string[] }} options
+ * @param {{ endpoints?: object, port?: number, env?: object, args?: string[], binary?: string }} options
  *   endpoints: written to a file passed as `--endpoints` (service addresses of fake servers).
  */
-export async function startServe({ endpoints, port, env, args = [] } = {}) {
+export async function startServe({ endpoints, port, env, args = [], binary = ondalumeBinary } = {}) {
   const scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-serve-'));
   const argv = ['--serve', ...args];
   if (port) argv.push('--port', String(port));
@@ -24,24 +28,26 @@ export async function startServe({ endpoints, port, env, args = [] } = {}) {
     await writeFile(file, JSON.stringify(endpoints));
     argv.push('--endpoints', file);
   }
-  const child = spawn(ondalumeBinary, argv, {
+  const child = spawn(binary, argv, {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, ...env },
   });
   let stderr = '';
   child.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
-  const lines = createInterface({ input: child.stdout });
-  const address = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address printed within 10 s; stderr: ${stderr}`)), 10_000);
-    lines.once('line', (line) => {
-      clearTimeout(timer);
-      resolve(line.trim());
+  // A program that replaces itself (an update's restart) keeps the process and its output, and
+  // prints the address of its new run as the next line.
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const nextAddress = (timeoutMs = 10_000) =>
+    new Promise((resolve, reject) => {
+      const fail = (why) => reject(new Error(`${why}; stderr: ${stderr}`));
+      const timer = setTimeout(() => fail(`no address printed within ${timeoutMs} ms`), timeoutMs);
+      lines.next().then(({ value, done }) => {
+        clearTimeout(timer);
+        if (done) fail(`ondalume --serve exited with ${child.exitCode ?? child.signalCode}`);
+        else resolve(value.trim());
+      }, reject);
     });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`ondalume --serve exited with ${code}; stderr: ${stderr}`));
-    });
-  });
+  const address = await nextAddress();
   const url = new URL(address);
   return {
     address,
@@ -49,6 +55,7 @@ export async function startServe({ endpoints, port, env, args = [] } = {}) {
     secret: url.searchParams.get('k'),
     process: child,
     stderr: () => stderr,
+    nextAddress,
     /** Interrupts the server as a user would and returns its exit code. */
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
@@ -59,4 +66,37 @@ export async function startServe({ endpoints, port, env, args = [] } = {}) {
       return child.exitCode;
     },
   };
+}
+
+/**
+ * The web shell and a Chromium whose profile already holds the shell's cookie (the first visit
+ * trades the secret in the address for it), so pages open at `shell.origin`.
+ */
+export async function startShellSession(options) {
+  const shell = await startServe(options);
+  const browser = await launchChromium().catch(async (error) => {
+    await shell.stop();
+    throw error;
+  });
+  const page = await browser.newPage();
+  await page.goto(shell.address);
+  await page.close();
+  return {
+    shell,
+    browser,
+    async close() {
+      await browser.close();
+      return shell.stop();
+    },
+  };
+}
+
+/** A main page loaded afresh with empty local storage. */
+export async function openCleanMainPage(browser, origin, { viewport } = {}) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewportSize(viewport);
+  await page.goto(origin + '/');
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  return page;
 }
