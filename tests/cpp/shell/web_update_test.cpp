@@ -22,6 +22,9 @@ using testing_support::Connection;
 using testing_support::http_response;
 using testing_support::Request;
 using testing_support::TestServer;
+using update_testing::file_names;
+using update_testing::kOldProgram;
+using update_testing::make_package;
 using update_testing::read_file;
 using update_testing::Signer;
 using update_testing::TempDir;
@@ -30,14 +33,6 @@ namespace fs = std::filesystem;
 namespace msg = ondalume::update::messages;
 
 namespace {
-
-const std::string kOldProgram = "#!/bin/sh\necho programa antigo\n";
-
-std::string make_package() {
-  std::string bytes = "#!/bin/sh\necho programa novo\n#";
-  for (int i = 0; bytes.size() < 200000; ++i) bytes += static_cast<char>('a' + i % 26);
-  return bytes + "\n";
-}
 
 class WebUpdateTest : public ::testing::Test {
  protected:
@@ -162,10 +157,7 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (nlohmann::json{{"err", c.error}}));
     EXPECT_EQ(read_file(program_), kOldProgram);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_.path()))
-      names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"ondalume"}) << "something was written beside the program";
+    EXPECT_EQ(file_names(folder_.path()), std::vector<std::string>{"ondalume"}) << "something was written beside the program";
   }
 }
 

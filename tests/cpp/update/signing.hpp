@@ -1,6 +1,7 @@
 #pragma once
 // Key pairs and signatures made by the real minisign tool, for the updater's tests, with
-// the files in the Base64 form the manifest and build settings carry.
+// the files in the Base64 form the manifest and build settings carry; and the program file an
+// update replaces, with the package that replaces it.
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -45,6 +46,22 @@ inline std::string read_file(const fs::path& path) {
 
 inline void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The program an update replaces, and a package big enough to arrive in several chunks.
+inline const std::string kOldProgram = "#!/bin/sh\necho programa antigo\n";
+
+inline std::string make_package() {
+  std::string bytes = "#!/bin/sh\necho programa novo\n#";
+  for (int i = 0; bytes.size() < 300000; ++i) bytes += static_cast<char>('a' + i % 26);
+  return bytes + "\n";
+}
+
+// The names in a folder, to see that a refused update left nothing beside the program.
+inline std::vector<std::string> file_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
 }
 
 // A fresh folder under the system's temporary folder, removed with its contents.

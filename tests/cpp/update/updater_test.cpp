@@ -16,6 +16,9 @@ using testing_support::Connection;
 using testing_support::http_response;
 using testing_support::Request;
 using testing_support::TestServer;
+using update_testing::file_names;
+using update_testing::kOldProgram;
+using update_testing::make_package;
 using update_testing::read_file;
 using update_testing::Signer;
 using update_testing::TempDir;
@@ -24,14 +27,6 @@ namespace fs = std::filesystem;
 namespace msg = ondalume::update::messages;
 
 namespace {
-
-const std::string kOldProgram = "#!/bin/sh\necho programa antigo\n";
-
-std::string make_package() {
-  std::string bytes = "#!/bin/sh\necho programa novo\n#";
-  for (int i = 0; bytes.size() < 300000; ++i) bytes += static_cast<char>('a' + i % 26);
-  return bytes + "\n";
-}
 
 std::string manifest(const std::string& version, const std::string& url, const std::string& signature) {
   nlohmann::json m = {{"version", version},
@@ -88,9 +83,7 @@ class UpdaterFlow : public ::testing::Test {
 
   void expect_program_untouched() {
     EXPECT_EQ(read_file(program_), kOldProgram);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder_.path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"ondalume"}) << "something was written beside the program";
+    EXPECT_EQ(file_names(folder_.path()), std::vector<std::string>{"ondalume"}) << "something was written beside the program";
   }
 
   static Signer* signer_;
