@@ -18,8 +18,6 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 echo "{\"api\":\"http://127.0.0.1:$closed\",\"site\":\"http://127.0.0.1:$closed\",\"tiles\":\"http://127.0.0.1:$closed/{z}/{x}/{y}.png\"}" \
   >"$work/endpoints.json"
-# A desktop whose taskbar takes the bottom 40 pixels.
-"$helper" workarea 0 0 1920 1040
 
 failures=0
 fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
@@ -47,7 +45,14 @@ expect_report() {  # LOG NAME JSON-VALUE
   local got; got=$(report_of "$1" "$2")
   [ "$got" = "{\"name\":\"$2\",\"value\":$3}" ] || fail "$2: expected $3, got ${got:-nothing}"
 }
+active_is() { [ "$("$helper" active 2>/dev/null)" = "$1" ]; }
+kept_above() { xprop -name "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+not_kept_above() { ! kept_above "$1"; }
 tray_name() { echo "org.kde.StatusNotifierItem-$1-1"; }
+tray_activate() {  # PID: a left click on the tray icon
+  gdbus call --session --dest "$(tray_name "$1")" --object-path /StatusNotifierItem \
+    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+}
 menu_click() {  # PID ENTRY-ID
   gdbus call --session --dest "$(tray_name "$1")" --object-path /MenuBar \
     --method com.canonical.dbusmenu.Event "$2" clicked '<int32 0>' 0 >/dev/null
@@ -57,6 +62,14 @@ rendered() {
   import -window root "$1" 2>/dev/null &&
     [ "$(convert "$1" -format '%k' info:)" -gt 16 ]
 }
+
+# A desktop: a taskbar along the bottom 40 pixels and a window manager, whose work area leaves
+# them out. The taskbar comes first: the manager takes in the windows it finds when it starts,
+# while a window mapped as it starts may escape it.
+workarea_is() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= $1,"; }
+"$helper" panel 40 &
+openbox --sm-disable >"$artifacts/desktop-openbox.log" 2>&1 &
+wait_until 30 workarea_is "0, 0, 1920, 1040" || { echo "no work area without the taskbar"; exit 1; }
 
 start_program() {  # LOG SCRIPT: starts the program with a test script; sets $pid
   ONDALUME_DEVTOOLS=1 G_MESSAGES_DEBUG=ondalume ONDALUME_DESKTOP_TEST_SCRIPT=$2 \
@@ -123,8 +136,7 @@ sleep 0.5
 alive $main_pid || fail "program ended on close"
 
 case_name "the tray's Activate shows the mini window in the work area's corner"
-gdbus call --session --dest "$(tray_name $main_pid)" --object-path /StatusNotifierItem \
-  --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate call failed"
+tray_activate $main_pid || fail "Activate call failed"
 wait_until 10 viewable "Ondalume - Mini player" || fail "mini window not shown"
 [ "$(position "Ondalume - Mini player")" = "1488,852" ] ||
   fail "mini window at $(position "Ondalume - Mini player"), expected 1488,852"
@@ -147,6 +159,63 @@ menu_click $main_pid 3
 wait_until 15 gone $main_pid || fail "program still running after quit"
 wait "$main_pid"; code=$?
 [ $code -eq 0 ] || fail "exit code $code"
+
+# ---------------------------------------------------------------------------------------------
+# The page pins and unpins the mini window as a user does with its pin button; each play/pause
+# of the tray menu runs the next step, so that this script sets the pace.
+cat >"$work/pin.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  const pins = [1, 0];
+  let step = 0;
+  await b.listen('tray-toggle-playback', async () => {
+    const value = pins[step++];
+    report('pin-' + value, await b.invoke('mini_player_action', { action: 'pin', value }));
+  });
+  report('ready', true);
+})();
+JS
+mini="Ondalume - Mini player"
+# The tray shows the mini window and the user clicks it. (openbox maps a new window without the
+# focus unless the request carries the time of a user's action, and a D-Bus click has none.)
+show_mini() {  # PID
+  tray_activate "$1" && wait_until 10 viewable "$mini" && "$helper" activate "$mini" &&
+    wait_until 10 active_is "$mini"
+}
+
+case_name "the mini window hides when it loses the focus"
+log3=$artifacts/desktop-mini-focus.log
+start_program "$log3" "$work/pin.js"
+pin_pid=$pid
+wait_until 30 reported "$log3" ready || fail "the page's script did not finish"
+wait_until 10 viewable Ondalume || fail "main window never mapped"
+show_mini $pin_pid || fail "the mini window was not shown with the focus"
+"$helper" activate Ondalume
+wait_until 10 active_is Ondalume || fail "the main window did not get the focus"
+wait_until 10 hidden "$mini" || fail "the mini window stayed after losing the focus"
+
+case_name "a pinned mini window stays above the others, also when it loses the focus"
+menu_click $pin_pid 2
+wait_until 10 reported "$log3" pin-1 || fail "pin not answered"
+expect_report "$log3" pin-1 null
+show_mini $pin_pid || fail "the mini window was not shown with the focus"
+wait_until 10 kept_above "$mini" || fail "the window manager does not keep the pinned window above"
+"$helper" activate Ondalume
+wait_until 10 active_is Ondalume || fail "the main window did not get the focus"
+sleep 1
+viewable "$mini" || fail "the pinned mini window was hidden on losing the focus"
+
+case_name "unpinned, it is no longer kept above and hides again on losing the focus"
+menu_click $pin_pid 2
+wait_until 10 reported "$log3" pin-0 || fail "unpin not answered"
+wait_until 10 not_kept_above "$mini" || fail "the unpinned window is still kept above"
+"$helper" activate "$mini"
+wait_until 10 active_is "$mini" || fail "the mini window did not get the focus back"
+"$helper" activate Ondalume
+wait_until 10 hidden "$mini" || fail "the unpinned mini window stayed after losing the focus"
+menu_click $pin_pid 3
+wait_until 15 gone $pin_pid || fail "program still running after quit"
 
 # ---------------------------------------------------------------------------------------------
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"

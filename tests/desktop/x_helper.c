@@ -1,8 +1,12 @@
-/* X11 chores the desktop tests need with no window manager running under Xvfb:
- *   x_helper close TITLE          ask the window titled TITLE to close (WM_DELETE_WINDOW),
- *                                 as a window manager does for the title bar's close button
- *   x_helper workarea X Y W H     announce a work area (the screen minus a panel), as a
- *                                 desktop with a taskbar does through _NET_WORKAREA */
+/* X11 chores of the desktop tests, under Xvfb with a window manager (openbox):
+ *   x_helper close TITLE     ask the window titled TITLE to close (WM_DELETE_WINDOW), as the
+ *                            title bar's close button does
+ *   x_helper panel HEIGHT    a taskbar: a dock window along the bottom edge that reserves
+ *                            HEIGHT pixels, so the manager's work area leaves them out; runs
+ *                            until killed
+ *   x_helper activate TITLE  ask the manager to give the window titled TITLE the focus, as a
+ *                            click on it or a taskbar does (_NET_ACTIVE_WINDOW)
+ *   x_helper active          print the title of the window that has the focus */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -46,23 +50,67 @@ static int close_window(Display* display, const char* title) {
   return 0;
 }
 
-/* GDK reads _NET_WORKAREA only from a window manager that says it supports it: the root
- * window names itself as the manager's check window and lists the one hint. */
-static int set_workarea(Display* display, long x, long y, long w, long h) {
+static Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+static _Noreturn void panel(Display* display, int height) {
   Window root = DefaultRootWindow(display);
-  long area[4] = {x, y, w, h};
-  long desktop = 0;
-  Atom supported = XInternAtom(display, "_NET_WORKAREA", False);
-  XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
-                  XA_WINDOW, 32, PropModeReplace, (unsigned char*)&root, 1);
-  XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 32,
-                  PropModeReplace, (unsigned char*)&supported, 1);
-  XChangeProperty(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False),
-                  XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&desktop, 1);
-  XChangeProperty(display, root, supported, XA_CARDINAL, 32, PropModeReplace,
-                  (unsigned char*)area, 4);
+  const int screen = DefaultScreen(display);
+  const int width = DisplayWidth(display, screen);
+  const int top = DisplayHeight(display, screen) - height;
+  Window bar = XCreateSimpleWindow(display, root, 0, top, (unsigned)width, (unsigned)height, 0, 0,
+                                   BlackPixel(display, screen));
+  Atom dock = atom(display, "_NET_WM_WINDOW_TYPE_DOCK");
+  XChangeProperty(display, bar, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                  PropModeReplace, (unsigned char*)&dock, 1);
+  /* left, right, top, bottom, then the start and end of each edge's reserved stretch */
+  long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+  XChangeProperty(display, bar, atom(display, "_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32,
+                  PropModeReplace, (unsigned char*)strut, 12);
+  XChangeProperty(display, bar, atom(display, "_NET_WM_STRUT"), XA_CARDINAL, 32,
+                  PropModeReplace, (unsigned char*)strut, 4);
+  XMapWindow(display, bar);
+  XSync(display, False);
+  for (XEvent event;;) XNextEvent(display, &event);
+}
+
+static int activate(Display* display, const char* title) {
+  Window root = DefaultRootWindow(display);
+  Window target = find_by_title(display, root, title);
+  if (!target) {
+    fprintf(stderr, "no window titled %s\n", title);
+    return 1;
+  }
+  XEvent event;
+  memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target;
+  event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2; /* from a pager: the manager does not weigh it as focus stealing */
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display, False);
   return 0;
+}
+
+static int print_active(Display* display) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* value = NULL;
+  int status = 1;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), atom(display, "_NET_ACTIVE_WINDOW"),
+                         0, 1, False, XA_WINDOW, &type, &format, &count, &after, &value) == Success &&
+      value && count == 1) {
+    char* name = NULL;
+    if (XFetchName(display, *(Window*)value, &name) && name) {
+      printf("%s\n", name);
+      XFree(name);
+      status = 0;
+    }
+  }
+  if (value) XFree(value);
+  return status;
 }
 
 int main(int argc, char** argv) {
@@ -74,10 +122,14 @@ int main(int argc, char** argv) {
   int status = 2;
   if (argc == 3 && strcmp(argv[1], "close") == 0)
     status = close_window(display, argv[2]);
-  else if (argc == 6 && strcmp(argv[1], "workarea") == 0)
-    status = set_workarea(display, atol(argv[2]), atol(argv[3]), atol(argv[4]), atol(argv[5]));
+  else if (argc == 3 && strcmp(argv[1], "panel") == 0)
+    panel(display, atoi(argv[2]));
+  else if (argc == 3 && strcmp(argv[1], "activate") == 0)
+    status = activate(display, argv[2]);
+  else if (argc == 2 && strcmp(argv[1], "active") == 0)
+    status = print_active(display);
   else
-    fprintf(stderr, "usage: x_helper close TITLE | workarea X Y W H\n");
+    fprintf(stderr, "usage: x_helper close TITLE | panel HEIGHT | activate TITLE | active\n");
   XCloseDisplay(display);
   return status;
 }
