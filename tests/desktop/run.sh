@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real desktop program on a virtual screen (1920x1080, Xvfb, with the openbox window
-# manager that cases.sh starts) and a private session bus. Usage: tests/desktop/run.sh [BUILD_DIR]. Screenshots and logs go to $ONDALUME_ARTIFACTS.
+# manager that cases.sh starts) and a private session bus. Usage: tests/desktop/run.sh
+# [BUILD_DIR]. Screenshots and logs go to $ONDALUME_ARTIFACTS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
