@@ -55,10 +55,7 @@ struct Transfer {
       return true;
     }
     if (!trim_blanks(line).empty()) {
-      auto colon = line.find(':');
-      if (colon != std::string_view::npos)
-        head.headers.emplace_back(std::string(trim_blanks(line.substr(0, colon))),
-                                  std::string(trim_blanks(line.substr(colon + 1))));
+      head.add_line(line);
       return true;
     }
     at_status_line = true;
@@ -100,6 +97,13 @@ using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 }  // namespace
+
+void ResponseHead::add_line(std::string_view line) {
+  auto colon = line.find(':');
+  if (colon != std::string_view::npos)
+    headers.emplace_back(std::string(trim_blanks(line.substr(0, colon))),
+                         std::string(trim_blanks(line.substr(colon + 1))));
+}
 
 const std::string* ResponseHead::find(std::string_view name) const {
   for (const auto& [key, value] : headers)

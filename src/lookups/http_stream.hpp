@@ -22,6 +22,9 @@ struct ResponseHead {
   std::vector<std::pair<std::string, std::string>> headers;
   // The first header of that name (compared without regard to case), or nullptr.
   const std::string* find(std::string_view name) const;
+  // Keeps one received "Name: value" line (line end included or not); a line without a
+  // colon is dropped.
+  void add_line(std::string_view line);
 };
 
 enum class Flow { Continue, Stop };

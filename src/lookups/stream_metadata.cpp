@@ -31,71 +31,6 @@ std::string_view cut_at_padding(std::string_view block) {
   return block.substr(0, block.find('\0'));
 }
 
-// Walks an ICY body as it arrives: `interval` bytes of audio (discarded), one length byte
-// L, L x 16 bytes of metadata, and again, until a block gives a title or three blocks
-// have passed.
-class BlockReader {
- public:
-  explicit BlockReader(unsigned long interval) : interval_(interval), audio_left_(interval) {}
-
-  // Takes the next body chunk; true once the answer is known.
-  bool feed(std::string_view chunk) {
-    while (!chunk.empty() && !finished_) {
-      switch (stage_) {
-        case Stage::Audio: {
-          size_t take = std::min(audio_left_, chunk.size());
-          chunk.remove_prefix(take);
-          audio_left_ -= take;
-          if (audio_left_ == 0) stage_ = Stage::Length;
-          break;
-        }
-        case Stage::Length: {
-          size_t length = static_cast<unsigned char>(chunk.front()) * size_t{16};
-          chunk.remove_prefix(1);
-          block_.clear();
-          text_left_ = length;
-          if (length == 0)
-            end_block();
-          else
-            stage_ = Stage::Text;
-          break;
-        }
-        case Stage::Text: {
-          size_t take = std::min(text_left_, chunk.size());
-          block_.append(chunk.substr(0, take));
-          chunk.remove_prefix(take);
-          text_left_ -= take;
-          if (text_left_ == 0) end_block();
-          break;
-        }
-      }
-    }
-    return finished_;
-  }
-
-  const std::string& title() const { return title_; }
-
- private:
-  enum class Stage { Audio, Length, Text };
-
-  void end_block() {
-    ++blocks_seen_;
-    if (!block_.empty()) title_ = icy::extract_stream_title(icy::decode_block(block_));
-    finished_ = !title_.empty() || blocks_seen_ == icy::kMaxBlocks;
-    stage_ = Stage::Audio;
-    audio_left_ = interval_;
-  }
-
-  unsigned long interval_;
-  Stage stage_ = Stage::Audio;
-  size_t audio_left_;
-  size_t text_left_ = 0;
-  std::string block_;
-  int blocks_seen_ = 0;
-  std::string title_;
-  bool finished_ = false;
-};
-
 }  // namespace
 
 void to_json(nlohmann::json& out, const StreamMetadata& metadata) {
@@ -140,6 +75,71 @@ std::string extract_stream_title(std::string_view text) {
   return trim_unicode_space(value.substr(0, value.find("';")));
 }
 
+Flow ResponseReader::on_head(const ResponseHead& head) {
+  if (const auto* name = head.find("icy-name")) metadata_.station = station_name(*name);
+  const auto* metaint = head.find("icy-metaint");
+  auto interval = metaint ? parse_interval(*metaint) : std::nullopt;
+  metadata_.source = interval ? "icy" : "none";
+  if (!interval) return Flow::Stop;
+  interval_ = *interval;
+  audio_left_ = interval_;
+  return Flow::Continue;
+}
+
+Flow ResponseReader::on_body(std::string_view chunk) {
+  while (!chunk.empty() && !finished_) {
+    switch (stage_) {
+      case Stage::Audio: {
+        size_t take = std::min(audio_left_, chunk.size());
+        chunk.remove_prefix(take);
+        audio_left_ -= take;
+        if (audio_left_ == 0) stage_ = Stage::Length;
+        break;
+      }
+      case Stage::Length: {
+        size_t length = static_cast<unsigned char>(chunk.front()) * size_t{16};
+        chunk.remove_prefix(1);
+        block_.clear();
+        text_left_ = length;
+        if (length == 0)
+          end_block();
+        else
+          stage_ = Stage::Text;
+        break;
+      }
+      case Stage::Text: {
+        size_t take = std::min(text_left_, chunk.size());
+        block_.append(chunk.substr(0, take));
+        chunk.remove_prefix(take);
+        text_left_ -= take;
+        if (text_left_ == 0) end_block();
+        break;
+      }
+    }
+  }
+  return finished_ ? Flow::Stop : Flow::Continue;
+}
+
+void ResponseReader::end_block() {
+  ++blocks_seen_;
+  if (!block_.empty()) title_ = extract_stream_title(decode_block(block_));
+  finished_ = !title_.empty() || blocks_seen_ == kMaxBlocks;
+  stage_ = Stage::Audio;
+  audio_left_ = interval_;
+}
+
+StreamMetadata ResponseReader::result() const {
+  StreamMetadata metadata = metadata_;
+  if (!title_.empty()) {
+    SongText song = split_song_text(title_);
+    metadata.artist = std::move(song.artist);
+    metadata.title = std::move(song.title);
+    metadata.raw = title_;
+    metadata.available = true;
+  }
+  return metadata;
+}
+
 }  // namespace icy
 
 Result<StreamMetadata> read_stream_metadata(const std::string& stream_url,
@@ -147,25 +147,14 @@ Result<StreamMetadata> read_stream_metadata(const std::string& stream_url,
   if (!stream_url.starts_with("http://") && !stream_url.starts_with("https://"))
     return fail(metadata_messages::kBadAddress);
 
-  StreamMetadata metadata;
-  std::optional<BlockReader> reader;
+  icy::ResponseReader reader;
   StreamGet request;
   request.url = stream_url;
   request.user_agent = kUserAgent;
   request.headers = {kIcyRequestHeader, kAcceptHeader};
   request.timeouts = timeouts;
-  request.on_head = [&](const ResponseHead& head) {
-    if (const auto* name = head.find("icy-name")) metadata.station = icy::station_name(*name);
-    const auto* metaint = head.find("icy-metaint");
-    auto interval = metaint ? icy::parse_interval(*metaint) : std::nullopt;
-    metadata.source = interval ? "icy" : "none";
-    if (!interval) return Flow::Stop;
-    reader.emplace(*interval);
-    return Flow::Continue;
-  };
-  request.on_body = [&](std::string_view chunk) {
-    return reader->feed(chunk) ? Flow::Stop : Flow::Continue;
-  };
+  request.on_head = [&](const ResponseHead& head) { return reader.on_head(head); };
+  request.on_body = [&](std::string_view chunk) { return reader.on_body(chunk); };
 
   StreamOutcome outcome = stream_get(request);
   switch (outcome.kind) {
@@ -178,14 +167,7 @@ Result<StreamMetadata> read_stream_metadata(const std::string& stream_url,
     case StreamOutcome::Kind::Stopped:
       break;
   }
-  if (reader && !reader->title().empty()) {
-    SongText song = split_song_text(reader->title());
-    metadata.artist = std::move(song.artist);
-    metadata.title = std::move(song.title);
-    metadata.raw = reader->title();
-    metadata.available = true;
-  }
-  return metadata;
+  return reader.result();
 }
 
 }  // namespace ondalume

@@ -55,6 +55,34 @@ std::string decode_block(std::string_view block);
 // trimmed.
 std::string extract_stream_title(std::string_view text);
 
+// What the reader makes of a response once its bytes arrive, apart from the network: the
+// head gives the station and the metadata interval, then the body is walked block by block
+// (audio up to each block, one length byte, the block) until a block gives a title or
+// three blocks have passed.
+class ResponseReader {
+ public:
+  // Stop when the server announced no usable metadata interval.
+  Flow on_head(const ResponseHead& head);
+  // Stop once the answer is known; only called after on_head said Continue.
+  Flow on_body(std::string_view chunk);
+  // The metadata as read so far (available once a block gave a title).
+  StreamMetadata result() const;
+
+ private:
+  enum class Stage { Audio, Length, Text };
+  void end_block();
+
+  StreamMetadata metadata_;
+  unsigned long interval_ = 0;
+  Stage stage_ = Stage::Audio;
+  size_t audio_left_ = 0;
+  size_t text_left_ = 0;
+  std::string block_;
+  int blocks_seen_ = 0;
+  std::string title_;
+  bool finished_ = false;
+};
+
 }  // namespace icy
 
 }  // namespace ondalume
