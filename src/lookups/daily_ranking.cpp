@@ -70,7 +70,7 @@ Result<TopSongsRanking> parse_ranking(std::string_view body) {
   json doc;
   try {
     doc = json::parse(body);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too large to hold
     return fail(msg::kInvalid + std::string(e.what()));
   }
   if (!doc.is_object()) return fail(msg::kNoList);

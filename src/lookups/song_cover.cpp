@@ -181,6 +181,17 @@ SongCoverResult granted(const fs::path& file, bool from_cache, AssetScope& asset
 
 }  // namespace
 
+Result<std::vector<std::string>> rank_cover_candidates(std::string_view search_answer,
+                                                       std::string_view title) {
+  json answer;
+  try {
+    answer = json::parse(search_answer);
+  } catch (const json::exception& e) {  // a syntax error, or a number too large to hold
+    return fail(msg::kSearchData + std::string(e.what()));
+  }
+  return cover_candidates(answer, normalize_cover_text(title));
+}
+
 void to_json(json& out, const SongCoverResult& result) {
   out = json::object();
   out["filePath"] = result.file_path;
@@ -226,14 +237,9 @@ Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_a
     case FetchFailure::TooLarge:
       return fail(msg::kSearchData + search.error);
   }
-  json answer;
-  try {
-    answer = json::parse(search.response.body);
-  } catch (const json::parse_error& e) {
-    return fail(msg::kSearchData + std::string(e.what()));
-  }
-
-  std::vector<std::string> candidates = cover_candidates(answer, normalize_cover_text(title));
+  auto ranked = rank_cover_candidates(search.response.body, title);
+  if (!ranked) return fail(ranked.error());
+  std::vector<std::string> candidates = std::move(ranked).value();
   if (candidates.size() > kMaxCoverDownloads) candidates.resize(kMaxCoverDownloads);
   for (const std::string& release : candidates) {
     FetchResult cover = client.value().get(

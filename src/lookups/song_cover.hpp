@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/asset_scope.hpp"
 #include "core/endpoints.hpp"
@@ -42,6 +43,13 @@ struct CoverOptions {
 
 // <user data>/br.com.ondalume.desktop/top-song-covers
 std::filesystem::path cover_cache_dir();
+
+// The search answer read and ranked: the release ids whose covers are tried, best first
+// (a release named like the song, official first; then official singles, other official
+// releases, anything else), for recordings scored 90 or more whose title matches `title`.
+// Fails with the search-data text when the answer is not JSON.
+Result<std::vector<std::string>> rank_cover_candidates(std::string_view search_answer,
+                                                       std::string_view title);
 
 // A cached or freshly downloaded cover, granted in `assets`; nullopt when none can be had.
 Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist, std::string_view title,

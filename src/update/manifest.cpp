@@ -32,7 +32,7 @@ Result<std::optional<UpdateOffer>> read_manifest(std::string_view text, const Ve
   json manifest;
   try {
     manifest = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too large to hold
     return fail(std::string(messages::kManifestNotJson) + e.what());
   }
   if (!manifest.is_object()) return fail(messages::kManifestNotObject);

@@ -125,6 +125,8 @@ TEST_F(CoverCache, ReportsSearchFailuresAndAnswersNullForUselessAnswers) {
        msg::kSearch, "redirect"},
       {"truncated JSON", answering(R"({"recordings":[{"score":100)"), msg::kSearchData, "parse error"},
       {"not UTF-8", answering("{\"recordings\":[{\"title\":\"Can\xE7\xE3o\"}]}"), msg::kSearchData, "parse error"},
+      {"number too large to hold", answering(R"({"recordings":[{"score":1e999}]})"), msg::kSearchData,
+       "number overflow"},
       {"body cut short",
        [](const Request&, Connection& c) { c.write("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"rec"); },
        msg::kSearchData, "transfer closed"},

@@ -145,6 +145,13 @@ TEST(RankingParse, RefusesDocumentsWithoutUsableSongs) {
   }
 }
 
+TEST(RankingParse, ReportsANumberTooLargeToHoldAsAnInvalidDocument) {
+  auto result = parse_ranking(R"({"items":[{"rank":1,"name":"A - B","plays":1e999}]})");
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with(msg::kInvalid)) << result.error();
+  EXPECT_NE(result.error().find("number overflow"), std::string::npos) << result.error();
+}
+
 TEST(RankingParse, ReportsMalformedJsonWithTheParserText) {
   const std::string cases[] = {
       R"({"items":[{"rank":1,"name":"A - B"})",              // truncated

@@ -69,8 +69,10 @@ TEST(Manifest, ReportsBrokenManifestsOfANewerVersion) {
     EXPECT_EQ(offer.error(), error) << json;
   }
 
-  auto not_json = read_manifest("<html>404</html>", kCurrent);
-  ASSERT_FALSE(not_json.ok());
-  EXPECT_EQ(not_json.error().rfind(msg::kManifestNotJson, 0), 0u) << not_json.error();
-  EXPECT_GT(not_json.error().size(), std::string(msg::kManifestNotJson).size());  // the parser's own words follow
+  for (const char* text : {"<html>404</html>", R"({"version": "0.3.0", "size": 1e999})"}) {
+    auto not_json = read_manifest(text, kCurrent);
+    ASSERT_FALSE(not_json.ok()) << text;
+    EXPECT_EQ(not_json.error().rfind(msg::kManifestNotJson, 0), 0u) << not_json.error();
+    EXPECT_GT(not_json.error().size(), std::string(msg::kManifestNotJson).size());  // the parser's own words follow
+  }
 }
