@@ -29,6 +29,19 @@ TEST(CallMode, ArgumentsThatAreNotJsonAreRefused) {
   EXPECT_TRUE(nlohmann::json::parse(run.out).is_string());
 }
 
+TEST(StdioMode, ALineNestedTooDeepIsRefusedAndTheBridgeKeepsGoing) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  auto run = run_ondalume({"--stdio"}, "{\"id\":" + deep + ",\"cmd\":\"stop_recording\"}\n"
+                                       "{\"id\":2,\"cmd\":\"stop_recording\",\"args\":{\"x\":" + deep + "}}\n"
+                                       "{\"id\":3,\"cmd\":\"stop_recording\"}\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  auto lines = json_lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out.substr(0, 200);
+  for (int i : {0, 1})
+    EXPECT_EQ(lines[i], (nlohmann::json{{"id", nullptr}, {"err", "linha invalida: JSON aninhado demais"}}));
+  EXPECT_EQ(lines[2], (nlohmann::json{{"id", 3}, {"ok", nullptr}}));
+}
+
 TEST(StdioMode, BadLinesGetAnErrorLineAndTheBridgeKeepsGoing) {
   auto run = run_ondalume({"--stdio"},
                           "not json\n"
