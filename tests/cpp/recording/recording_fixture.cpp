@@ -90,24 +90,41 @@ Probe probe(const fs::path& path) {
 }
 
 Mp3StreamServer::Mp3StreamServer(std::string mp3, int kbps)
-    : mp3_(std::move(mp3)),
-      kbps_(kbps),
-      server_([this](const testing_support::Request&, testing_support::Connection& connection) {
-        if (!connection.write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n")) return;
-        const size_t slice = static_cast<size_t>(kbps_) * 1000 / 8 / 10;
-        size_t offset = 0;
-        for (;;) {
-          std::string chunk;
-          while (chunk.size() < slice) {
-            size_t take = std::min(slice - chunk.size(), mp3_.size() - offset);
-            chunk += mp3_.substr(offset, take);
-            offset = (offset + take) % mp3_.size();
-          }
-          if (!connection.write(chunk)) return;
-          bytes_sent_ += chunk.size();
-          if (!connection.pause_ms(100)) return;
-        }
-      }) {}
+    : mp3_(std::move(mp3)), kbps_(kbps), server_(on_the_air(0)), port_(server_->port()) {}
+
+std::unique_ptr<testing_support::TestServer> Mp3StreamServer::on_the_air(uint16_t port) {
+  return std::make_unique<testing_support::TestServer>(
+      [this](const testing_support::Request&, testing_support::Connection& connection) {
+        serve(connection);
+      },
+      port);
+}
+
+std::string Mp3StreamServer::url() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/live";
+}
+
+void Mp3StreamServer::go_down() { server_.reset(); }
+
+void Mp3StreamServer::come_back() { server_ = on_the_air(port_); }
+
+void Mp3StreamServer::serve(testing_support::Connection& connection) {
+  ++connections_;
+  if (!connection.write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n")) return;
+  const size_t slice = static_cast<size_t>(kbps_) * 1000 / 8 / 10;
+  size_t offset = 0;
+  for (;;) {
+    std::string chunk;
+    while (chunk.size() < slice) {
+      size_t take = std::min(slice - chunk.size(), mp3_.size() - offset);
+      chunk += mp3_.substr(offset, take);
+      offset = (offset + take) % mp3_.size();
+    }
+    if (!connection.write(chunk)) return;
+    bytes_sent_ += chunk.size();
+    if (!connection.pause_ms(100)) return;
+  }
+}
 
 double Mp3StreamServer::seconds_sent() const {
   return static_cast<double>(bytes_sent_) * 8 / (kbps_ * 1000.0);

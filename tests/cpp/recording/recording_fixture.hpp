@@ -63,17 +63,27 @@ Probe probe(const fs::path& path);
 class Mp3StreamServer {
  public:
   Mp3StreamServer(std::string mp3, int kbps);
-  std::string url() const { return server_.base_url() + "/live"; }
+  std::string url() const;
   // Seconds of audio sent so far, over all clients: what a recording can hold.
   double seconds_sent() const;
   // Waits (up to 30 s) until `seconds` of audio have been sent.
   bool wait_until_sent(double seconds) const;
+  // The radio goes off the air: its connections drop and new ones are refused, until it
+  // comes back on the same address.
+  void go_down();
+  void come_back();
+  int connections() const { return connections_; }
 
  private:
+  std::unique_ptr<testing_support::TestServer> on_the_air(uint16_t port);
+  void serve(testing_support::Connection& connection);
+
   std::string mp3_;
   int kbps_;
   std::atomic<size_t> bytes_sent_{0};
-  testing_support::TestServer server_;
+  std::atomic<int> connections_{0};
+  std::unique_ptr<testing_support::TestServer> server_;
+  uint16_t port_;
 };
 
 // A shell script standing in for FFmpeg: it logs its arguments (one run per file in

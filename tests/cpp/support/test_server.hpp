@@ -43,7 +43,8 @@ class Connection {
 class TestServer {
  public:
   using Handler = std::function<void(const Request&, Connection&)>;
-  explicit TestServer(Handler handler);
+  // `port` 0 takes any free port; a fixed one lets a test bring a stopped server back.
+  explicit TestServer(Handler handler, uint16_t port = 0);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
