@@ -88,24 +88,143 @@ Status make_pipe(Pipe& pipe) {
   return done();
 }
 
+struct StartedChild {
+  pid_t pid;
+  int lifeline = -1;  // the program's end, for a child tied to the program
+};
+
+// Where the child's standard streams go: a descriptor to copy, /dev/null, or unchanged.
+struct StreamPlan {
+  int source = -1;
+  int null_flags = -1;
+};
+
+Result<StartedChild> spawn_child(char* const argv[], bool search_path,
+                                 const StreamPlan streams[3]) {
+  SpawnSetup setup;
+  for (int target = 0; target < 3; ++target) {
+    if (streams[target].source >= 0) setup.connect(target, streams[target].source);
+    if (streams[target].null_flags >= 0) setup.discard(target, streams[target].null_flags);
+  }
+  // glibc reports a program that cannot be executed (missing, not executable) through the
+  // return value, with exec's own error.
+  pid_t pid = 0;
+  int rc = search_path
+               ? posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv, environ)
+               : posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv, environ);
+  if (rc != 0) return fail(system_text(rc));
+  return StartedChild{pid};
+}
+
+// Between fork and exec only async-signal-safe calls are made.
+void place_stream(const StreamPlan& plan, int target) {
+  int fd = plan.source;
+  if (plan.null_flags >= 0) fd = ::open("/dev/null", plan.null_flags);
+  if (fd < 0) return;
+  if (fd == target) {
+    ::fcntl(fd, F_SETFD, 0);  // keep it across exec
+    return;
+  }
+  ::dup2(fd, target);
+  if (plan.null_flags >= 0) ::close(fd);
+}
+
+// A child tied to the program gets a watcher: a small process forked from the child before
+// exec, so it becomes the child's own child. It holds only the read end of the lifeline, a
+// pipe whose write end only the program holds. End of file there means the program has let
+// go of the child (ended, crashed, killed, or replaced itself by exec): if the child still
+// runs (it is still the watcher's parent), it gets exactly one SIGINT, FFmpeg's request to
+// finish its file. The parent-death signal would not do: it follows the thread that started
+// the child, and as a program's threads exit one by one it is sent again at each hand-over,
+// while a second SIGINT makes FFmpeg drop what it has not written yet.
+[[noreturn]] void watch_lifeline(int lifeline, pid_t child) {
+  ::dup2(lifeline, STDIN_FILENO);
+  ::close_range(STDIN_FILENO + 1, ~0U, 0);
+  (void)!::chdir("/");  // holds no folder busy
+  char byte;
+  while (::read(STDIN_FILENO, &byte, 1) > 0) {
+  }
+  if (::getppid() == child) ::kill(child, SIGINT);
+  ::_exit(0);
+}
+
+[[noreturn]] void become_child(char* const argv[], bool search_path, const StreamPlan streams[3],
+                               int lifeline, int report_fd) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    ::sigaction(signal_number, &default_action, nullptr);
+  const pid_t self = ::getpid();
+  pid_t watcher = ::_Fork();
+  if (watcher == 0) watch_lifeline(lifeline, self);
+  if (watcher < 0) {
+    int error = errno;
+    (void)!::write(report_fd, &error, sizeof error);
+    ::_exit(127);
+  }
+  for (int target = 0; target < 3; ++target) place_stream(streams[target], target);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (search_path)
+    ::execvp(argv[0], argv);
+  else
+    ::execv(argv[0], argv);
+  int error = errno;
+  (void)!::write(report_fd, &error, sizeof error);
+  ::_exit(127);
+}
+
+// fork and exec; a failed exec reports its error through a pipe that closes by itself when
+// exec succeeds. Signals stay blocked across fork, so no handler of this program ever runs
+// in the child before its own handling is reset.
+Result<StartedChild> fork_tied_child(char* const argv[], bool search_path,
+                                     const StreamPlan streams[3]) {
+  Pipe report, lifeline;
+  if (auto made = make_pipe(report); !made) return fail(made.error());
+  if (auto made = make_pipe(lifeline); !made) return fail(made.error());
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pid_t pid = ::fork();
+  if (pid == 0) become_child(argv, search_path, streams, lifeline.read, report.write);
+  int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) return fail(system_text(fork_error));
+  close_fd(report.write);
+  int exec_error = 0;
+  ssize_t got;
+  while ((got = ::read(report.read, &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  }
+  if (got <= 0) return StartedChild{pid, std::exchange(lifeline.write, -1)};
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return fail(system_text(exec_error));
+}
+
 }  // namespace
 
-ChildProcess::ChildProcess(pid_t pid, int stdin_fd, int stderr_fd)
-    : pid_(pid), stdin_fd_(stdin_fd), stderr_fd_(stderr_fd) {}
+ChildProcess::ChildProcess(pid_t pid, int stdin_fd, int stderr_fd, int lifeline_fd)
+    : pid_(pid), stdin_fd_(stdin_fd), stderr_fd_(stderr_fd), lifeline_fd_(lifeline_fd) {}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(other.pid_),
-      stdin_fd_(other.stdin_fd_),
-      stderr_fd_(other.stderr_fd_),
-      reaped_(other.reaped_) {
-  other.stdin_fd_ = -1;
-  other.stderr_fd_ = -1;
-  other.reaped_ = true;
-}
+      stdin_fd_(std::exchange(other.stdin_fd_, -1)),
+      stderr_fd_(std::exchange(other.stderr_fd_, -1)),
+      lifeline_fd_(std::exchange(other.lifeline_fd_, -1)),
+      reaped_(std::exchange(other.reaped_, true)) {}
 
+// Letting go of a tied child that still runs asks it to finish (see watch_lifeline).
 ChildProcess::~ChildProcess() {
   close_fd(stdin_fd_);
   close_fd(stderr_fd_);
+  close_fd(lifeline_fd_);
+}
+
+void ChildProcess::mark_reaped() {
+  reaped_ = true;
+  close_fd(lifeline_fd_);
 }
 
 Status ChildProcess::write_input(std::string_view bytes) {
@@ -143,8 +262,23 @@ Result<int> ChildProcess::wait() {
   while (::waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) return fail(system_text(errno));
   }
-  reaped_ = true;
+  mark_reaped();
   return exit_status_of(status);
+}
+
+Result<std::optional<int>> ChildProcess::wait_for(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    auto ended = try_wait();
+    if (!ended || ended.value() || std::chrono::steady_clock::now() >= until) return ended;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+Status ChildProcess::send_signal(int signal_number) {
+  if (reaped_) return fail(system_text(ESRCH));
+  if (::kill(pid_, signal_number) != 0) return fail(system_text(errno));
+  return done();
 }
 
 Result<std::optional<int>> ChildProcess::try_wait() {
@@ -153,7 +287,7 @@ Result<std::optional<int>> ChildProcess::try_wait() {
   pid_t ended = ::waitpid(pid_, &status, WNOHANG);
   if (ended < 0) return fail(system_text(errno));
   if (ended == 0) return std::optional<int>();
-  reaped_ = true;
+  mark_reaped();
   return std::optional<int>(exit_status_of(status));
 }
 
@@ -172,20 +306,20 @@ std::string ChildProcess::read_captured_error() {
 }
 
 Result<ChildProcess> start_child(const ChildSpec& spec) {
-  SpawnSetup setup;
   Pipe input, error;
+  StreamPlan streams[3];
   if (spec.input == ChildInput::Pipe) {
     if (auto made = make_pipe(input); !made) return fail(made.error());
-    setup.connect(STDIN_FILENO, input.read);
+    streams[STDIN_FILENO].source = input.read;
   } else if (spec.input == ChildInput::Empty) {
-    setup.discard(STDIN_FILENO, O_RDONLY);
+    streams[STDIN_FILENO].null_flags = O_RDONLY;
   }
-  if (spec.output == ChildOutput::Discard) setup.discard(STDOUT_FILENO, O_WRONLY);
+  if (spec.output == ChildOutput::Discard) streams[STDOUT_FILENO].null_flags = O_WRONLY;
   if (spec.error == ChildOutput::Capture) {
     if (auto made = make_pipe(error); !made) return fail(made.error());
-    setup.connect(STDERR_FILENO, error.write);
+    streams[STDERR_FILENO].source = error.write;
   } else if (spec.error == ChildOutput::Discard) {
-    setup.discard(STDERR_FILENO, O_WRONLY);
+    streams[STDERR_FILENO].null_flags = O_WRONLY;
   }
 
   std::vector<char*> argv;
@@ -193,18 +327,13 @@ Result<ChildProcess> start_child(const ChildSpec& spec) {
   for (const auto& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
-  // glibc reports a program that cannot be executed (missing, not executable) through the
-  // return value, with exec's own error.
-  pid_t pid = 0;
   bool search_path = spec.program.find('/') == std::string::npos;
-  int rc = search_path ? posix_spawnp(&pid, spec.program.c_str(), &setup.actions,
-                                      &setup.attributes, argv.data(), environ)
-                       : posix_spawn(&pid, spec.program.c_str(), &setup.actions,
-                                     &setup.attributes, argv.data(), environ);
-  if (rc != 0) return fail(system_text(rc));
+  auto started = spec.end_with_program ? fork_tied_child(argv.data(), search_path, streams)
+                                       : spawn_child(argv.data(), search_path, streams);
+  if (!started) return fail(started.error());
   int stdin_fd = std::exchange(input.write, -1);
   int stderr_fd = std::exchange(error.read, -1);
-  return ChildProcess(pid, stdin_fd, stderr_fd);
+  return ChildProcess(started.value().pid, stdin_fd, stderr_fd, started.value().lifeline);
 }
 
 Result<ChildOutcome> run_to_completion(const ChildSpec& spec) {

@@ -4,6 +4,7 @@
 // user chooses what the child's standard streams are connected to.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,12 +34,17 @@ struct ChildSpec {
   ChildInput input = ChildInput::Empty;
   ChildOutput output = ChildOutput::Discard;
   ChildOutput error = ChildOutput::Discard;
+  // The child gets SIGINT when this program ends in any way, even killed or crashed, or lets
+  // go of the ChildProcess while it runs: for FFmpeg that is the request to finish its file
+  // and exit, so a recording never outlives the program that started it. Not for children
+  // meant to live on (the file manager).
+  bool end_with_program = false;
 };
 
 // A started child. Failures carry the operating system's own text.
 class ChildProcess {
  public:
-  ChildProcess(pid_t pid, int stdin_fd, int stderr_fd);
+  ChildProcess(pid_t pid, int stdin_fd, int stderr_fd, int lifeline_fd = -1);
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
   ChildProcess(const ChildProcess&) = delete;
@@ -53,13 +59,20 @@ class ChildProcess {
   Result<int> wait();
   // Without blocking: the exit status once the child has ended, else nothing.
   Result<std::optional<int>> try_wait();
+  // As try_wait, but gives the child up to `limit` to end.
+  Result<std::optional<int>> wait_for(std::chrono::milliseconds limit);
+  // Sends `signal_number` to a child not yet reaped.
+  Status send_signal(int signal_number);
   // Reads captured standard error to its end; used before wait().
   std::string read_captured_error();
 
  private:
+  void mark_reaped();
+
   pid_t pid_;
   int stdin_fd_;
   int stderr_fd_;
+  int lifeline_fd_;  // held while a child tied to the program runs
   bool reaped_ = false;
 };
 

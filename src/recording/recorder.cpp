@@ -1,5 +1,8 @@
 #include "recording/recorder.hpp"
 
+#include <signal.h>
+
+#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -41,6 +44,27 @@ std::vector<std::string> record_arguments(const std::string& stream_url,
           "-i", stream_url, "-vn", "-c:a", "libmp3lame", "-b:a", "192k", output_path};
 }
 
+// FFmpeg reads "q" only between packets: a stream that stalls without closing, or a
+// reconnect in progress, keeps it from ever seeing the request. After a grace period the
+// request goes again as SIGINT (which FFmpeg treats as "q"), then as SIGTERM, since a
+// blocked network read gives way only to a second signal. Either way FFmpeg closes its file.
+// Returns once FFmpeg has exited.
+Status finish(ChildProcess& ffmpeg) {
+  using std::chrono::seconds;
+  // A FFmpeg that already ended cannot take the request; waiting then returns at once.
+  (void)ffmpeg.write_input("q\n");
+  ffmpeg.close_input();
+  for (auto [grace, signal_number] : {std::pair{seconds(3), SIGINT}, {seconds(2), SIGTERM}}) {
+    auto ended = ffmpeg.wait_for(grace);
+    if (!ended) return fail(ended.error());
+    if (ended.value()) return done();
+    (void)ffmpeg.send_signal(signal_number);
+  }
+  auto ended = ffmpeg.wait();
+  if (!ended) return fail(ended.error());
+  return done();
+}
+
 std::string numbered(int i) { return i == 1 ? std::string() : " " + std::to_string(i); }
 
 }  // namespace
@@ -65,6 +89,7 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   spec.program = ffmpeg;
   spec.args = record_arguments(stream_url, output->string());
   spec.input = ChildInput::Pipe;
+  spec.end_with_program = true;
   auto child = start_child(spec);
   if (!child) return fail(with_cause(text::kRecorderStartFailed + ffmpeg, child.error()));
   state.recording.emplace(std::move(child).value());
@@ -77,10 +102,7 @@ Status stop_recording(RecorderState& state) {
   if (!state.recording) return done();
   ChildProcess ffmpeg = std::move(*state.recording);
   state.recording.reset();
-  // A FFmpeg that already ended cannot take the request; waiting then returns at once.
-  (void)ffmpeg.write_input("q\n");
-  ffmpeg.close_input();
-  auto finished = ffmpeg.wait();
+  auto finished = finish(ffmpeg);
   if (!finished) return fail(with_cause(text::kFinishFailed, finished.error()));
   return done();
 }

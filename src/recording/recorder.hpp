@@ -29,7 +29,8 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
                                     const FfmpegPlaces& places,
                                     std::time_t now = std::time(nullptr));
 
-// Asks FFmpeg to finish the file ("q" on its input) and waits for it, without a time limit.
+// Asks FFmpeg to finish the file ("q" on its input, then signals should it not react) and
+// waits for it to exit.
 // Stopping when nothing records succeeds.
 Status stop_recording(RecorderState& state);
 

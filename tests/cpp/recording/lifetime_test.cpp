@@ -1,0 +1,190 @@
+// A recording's FFmpeg lives as long as the program that started it: not longer (it must
+// not record on with nobody left to stop it), and not shorter (the thread that started it
+// may end long before the recording does).
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "recording/recorder.hpp"
+#include "recording/recording_fixture.hpp"
+
+extern char** environ;
+
+using namespace ondalume;
+using namespace recording_testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string tone(const ScratchDir& dir) {
+  make_tone_mp3(dir / "tone.mp3", 8);
+  return read_file(dir / "tone.mp3");
+}
+
+// `ondalume --stdio` running while the test talks to it line by line.
+class StdioProgram {
+ public:
+  StdioProgram() {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    char program[] = ONDALUME_BINARY, mode[] = "--stdio";
+    char* argv[] = {program, mode, nullptr};
+    int rc = posix_spawn(&pid_, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+    if (rc != 0) throw std::runtime_error("cannot start the program");
+  }
+  ~StdioProgram() {
+    ::close(input_);
+    ::close(output_);
+    if (!reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+  void send(const nlohmann::json& line) {
+    std::string text = line.dump() + "\n";
+    ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // The next line the program prints, or null when none comes within `limit`.
+  nlohmann::json next_line(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    size_t end;
+    while ((end = pending_.find('\n')) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd ready{output_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return {};
+      char buffer[4096];
+      ssize_t got = ::read(output_, buffer, sizeof buffer);
+      if (got <= 0) return {};
+      pending_.append(buffer, static_cast<size_t>(got));
+    }
+    auto line = nlohmann::json::parse(pending_.substr(0, end));
+    pending_.erase(0, end + 1);
+    return line;
+  }
+  void kill_and_reap() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool reaped_ = false;
+  std::string pending_;
+};
+
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = read_file(entry.path() / "stat");
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1 && ppid == parent)
+      children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Orphans of the program become this test's children, so the test can wait for them.
+class OrphansComeHere {
+ public:
+  OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~OrphansComeHere() {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+  }
+};
+
+// The exit status of `pid` once it ends within `limit`, reaping it; nothing if it runs on.
+std::optional<int> wait_status(pid_t pid, std::chrono::seconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms)) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Commands may run on a thread of their own that ends once it has answered.
+TEST(RecordingLifetime, ARecordingStartedOnAThreadThatHasEndedRecordsOn) {
+  ScratchDir dir;
+  ScopedEnv program("ONDALUME_FFMPEG", std::nullopt);
+  Mp3StreamServer radio(tone(dir), 128);
+  RecorderState state;
+  std::optional<Result<std::string>> path;
+  std::thread([&] {
+    path = start_recording(state, "Nova FM", radio.url(), (dir / "rec").string(), {});
+  }).join();
+  ASSERT_TRUE(path && *path) << path->error();
+
+  ASSERT_TRUE(radio.wait_until_sent(4.0));
+  EXPECT_TRUE(is_recording(state));
+  ASSERT_TRUE(stop_recording(state));
+  EXPECT_NEAR(probe(path->value()).duration, radio.seconds_sent(), 1.0);
+}
+
+TEST(RecordingLifetime, WhenTheProgramIsKilledItsFfmpegFinishesThePlayableFileWithinTenSeconds) {
+  ScratchDir dir;
+  ScopedEnv program("ONDALUME_FFMPEG", std::nullopt);
+  Mp3StreamServer radio(tone(dir), 128);
+  OrphansComeHere orphans;
+  StdioProgram ondalume;
+  ondalume.send({{"id", 1},
+                 {"cmd", "start_recording"},
+                 {"args", {{"radioName", "Nova FM"}, {"streamUrl", radio.url()},
+                           {"outputDir", (dir / "rec").string()}}}});
+  auto answer = ondalume.next_line(20s);
+  ASSERT_TRUE(answer.contains("ok")) << answer;
+  const std::string path = answer["ok"];
+
+  // Recording goes on after the command has answered.
+  ASSERT_TRUE(radio.wait_until_sent(4.0));
+  auto ffmpeg = children_of(ondalume.pid());
+  ASSERT_EQ(ffmpeg.size(), 1u);
+  ondalume.kill_and_reap();
+
+  auto status = wait_status(ffmpeg[0], 10s);
+  if (!status) {
+    ::kill(ffmpeg[0], SIGKILL);
+    ::waitpid(ffmpeg[0], nullptr, 0);
+  }
+  ASSERT_TRUE(status) << "FFmpeg still records 10 s after the program was killed";
+  EXPECT_TRUE(WIFEXITED(*status)) << "FFmpeg finished by itself, not killed by a signal";
+  std::this_thread::sleep_for(200ms);  // the radio notices the closed connection
+  auto file = probe(path);
+  ASSERT_TRUE(file.ok);
+  EXPECT_EQ(file.bit_rate, 192000);
+  EXPECT_NEAR(file.duration, radio.seconds_sent(), 1.0);
+}
