@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,7 +137,9 @@ void place_stream(const StreamPlan& plan, int target) {
 // runs (it is still the watcher's parent), it gets exactly one SIGINT, FFmpeg's request to
 // finish its file. The parent-death signal would not do: it follows the thread that started
 // the child, and as a program's threads exit one by one it is sent again at each hand-over,
-// while a second SIGINT makes FFmpeg drop what it has not written yet.
+// while a second SIGINT makes FFmpeg drop what it has not written yet. Only a FFmpeg stuck in
+// a network read (a stream that stalls) still runs 5 s later; SIGTERM, a second signal, gets
+// it out of there.
 [[noreturn]] void watch_lifeline(int lifeline, pid_t child) {
   ::dup2(lifeline, STDIN_FILENO);
   ::close_range(STDIN_FILENO + 1, ~0U, 0);
@@ -144,7 +147,11 @@ void place_stream(const StreamPlan& plan, int target) {
   char byte;
   while (::read(STDIN_FILENO, &byte, 1) > 0) {
   }
-  if (::getppid() == child) ::kill(child, SIGINT);
+  if (::getppid() != child) ::_exit(0);
+  ::kill(child, SIGINT);
+  const timespec tenth{0, 100'000'000};
+  for (int i = 0; i < 50 && ::getppid() == child; ++i) ::nanosleep(&tenth, nullptr);
+  if (::getppid() == child) ::kill(child, SIGTERM);
   ::_exit(0);
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 
 #include "recording/recorder.hpp"
 #include "recording/recording_fixture.hpp"
+#include "support/icy_server.hpp"
 
 extern char** environ;
 
@@ -135,6 +137,38 @@ std::optional<int> wait_status(pid_t pid, std::chrono::seconds limit) {
   return std::nullopt;
 }
 
+struct KilledProgram {
+  std::string path;           // of the recording
+  std::optional<int> ffmpeg;  // its wait status; nothing if it still ran 10 s later
+};
+
+// `ondalume --stdio` records `url` until `recorded` returns, and is then killed outright.
+KilledProgram record_then_kill(const std::string& url, const fs::path& folder,
+                               const std::function<void()>& recorded) {
+  KilledProgram outcome;
+  OrphansComeHere orphans;
+  StdioProgram ondalume;
+  ondalume.send({{"id", 1},
+                 {"cmd", "start_recording"},
+                 {"args", {{"radioName", "Nova FM"}, {"streamUrl", url},
+                           {"outputDir", folder.string()}}}});
+  auto answer = ondalume.next_line(20s);
+  EXPECT_TRUE(answer.contains("ok")) << answer;
+  if (!answer.contains("ok")) return outcome;
+  outcome.path = answer["ok"];
+  recorded();  // the recording goes on after the command has answered
+  auto ffmpeg = children_of(ondalume.pid());
+  EXPECT_EQ(ffmpeg.size(), 1u);
+  if (ffmpeg.size() != 1) return outcome;
+  ondalume.kill_and_reap();
+  outcome.ffmpeg = wait_status(ffmpeg[0], 10s);
+  if (!outcome.ffmpeg) {
+    ::kill(ffmpeg[0], SIGKILL);
+    ::waitpid(ffmpeg[0], nullptr, 0);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 // Commands may run on a thread of their own that ends once it has answered.
@@ -159,32 +193,27 @@ TEST(RecordingLifetime, WhenTheProgramIsKilledItsFfmpegFinishesThePlayableFileWi
   ScratchDir dir;
   ScopedEnv program("ONDALUME_FFMPEG", std::nullopt);
   Mp3StreamServer radio(tone(dir), 128);
-  OrphansComeHere orphans;
-  StdioProgram ondalume;
-  ondalume.send({{"id", 1},
-                 {"cmd", "start_recording"},
-                 {"args", {{"radioName", "Nova FM"}, {"streamUrl", radio.url()},
-                           {"outputDir", (dir / "rec").string()}}}});
-  auto answer = ondalume.next_line(20s);
-  ASSERT_TRUE(answer.contains("ok")) << answer;
-  const std::string path = answer["ok"];
-
-  // Recording goes on after the command has answered.
-  ASSERT_TRUE(radio.wait_until_sent(4.0));
-  auto ffmpeg = children_of(ondalume.pid());
-  ASSERT_EQ(ffmpeg.size(), 1u);
-  ondalume.kill_and_reap();
-
-  auto status = wait_status(ffmpeg[0], 10s);
-  if (!status) {
-    ::kill(ffmpeg[0], SIGKILL);
-    ::waitpid(ffmpeg[0], nullptr, 0);
-  }
-  ASSERT_TRUE(status) << "FFmpeg still records 10 s after the program was killed";
-  EXPECT_TRUE(WIFEXITED(*status)) << "FFmpeg finished by itself, not killed by a signal";
+  auto killed = record_then_kill(radio.url(), dir / "rec",
+                                 [&] { ASSERT_TRUE(radio.wait_until_sent(4.0)); });
+  ASSERT_TRUE(killed.ffmpeg) << "FFmpeg still records 10 s after the program was killed";
+  EXPECT_TRUE(WIFEXITED(*killed.ffmpeg)) << "FFmpeg finished by itself, not killed by a signal";
   std::this_thread::sleep_for(200ms);  // the radio notices the closed connection
-  auto file = probe(path);
+  auto file = probe(killed.path);
   ASSERT_TRUE(file.ok);
   EXPECT_EQ(file.bit_rate, 192000);
   EXPECT_NEAR(file.duration, radio.seconds_sent(), 1.0);
+}
+
+// The radio keeps the connection open but sends nothing: FFmpeg sits in a network read.
+TEST(RecordingLifetime, WhenTheProgramIsKilledWhileTheStreamStallsFfmpegStillEnds) {
+  ScratchDir dir;
+  ScopedEnv program("ONDALUME_FFMPEG", std::nullopt);
+  testing_support::IcyStream stream;
+  stream.audio = tone(dir);
+  stream.bytes_per_second = 128 * 1000 / 8;
+  stream.stall_after = stream.bytes_per_second * 2;
+  testing_support::IcyServer stalling(stream);
+  auto killed =
+      record_then_kill(stalling.url(), dir / "rec", [] { std::this_thread::sleep_for(4s); });
+  EXPECT_TRUE(killed.ffmpeg) << "FFmpeg still runs 10 s after the program was killed";
 }
