@@ -1,5 +1,7 @@
 #include "shell/update_bridge.hpp"
 
+#include <algorithm>
+
 #include "app/shutdown.hpp"
 #include "core/build_settings.hpp"
 #include "update/install.hpp"
@@ -48,7 +50,19 @@ UpdateBridge::~UpdateBridge() {
 
 void UpdateBridge::run(std::function<void()> work) {
   std::lock_guard lock(mutex_);
-  workers_.emplace_back(std::move(work));
+  // A thread keeps its stack until joined: the finished ones are joined as the next starts.
+  for (const auto id : finished_) {
+    auto done = std::find_if(workers_.begin(), workers_.end(),
+                             [id](const std::thread& worker) { return worker.get_id() == id; });
+    done->join();
+    workers_.erase(done);
+  }
+  finished_.clear();
+  workers_.emplace_back([this, work = std::move(work)] {
+    work();
+    std::lock_guard lock(mutex_);
+    finished_.push_back(std::this_thread::get_id());
+  });
 }
 
 void UpdateBridge::check(const nlohmann::json& timeout, Answer answer) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_context.hpp"
 #include "core/result.hpp"
@@ -50,6 +51,7 @@ class UpdateBridge {
   std::string unavailable_;  // why there is no updater, when there is none
   std::mutex mutex_;
   std::list<std::thread> workers_;
+  std::vector<std::thread::id> finished_;  // workers done with their work, not yet joined
 };
 
 // The page's timeout for a check: a positive number of milliseconds, else the default.
