@@ -30,11 +30,21 @@ inline constexpr const char* kFileNotGrantedText = "arquivo nao autorizado";
 inline constexpr const char* kBadRequestText = "pedido invalido";
 inline constexpr const char* kNoCommandText = "pedido invalido: falta o campo cmd";
 inline constexpr const char* kBadEmitText = "pedido invalido: esperado target (main ou mini) e event";
+inline constexpr const char* kTooDeepText = "pedido invalido: JSON aninhado demais";
+inline constexpr const char* kTooLargeText = "pedido grande demais";
+inline constexpr const char* kNoLengthText = "pedido sem Content-Length";
 inline constexpr const char* kNoDocumentText = "interface embutida sem index.html";
 inline constexpr const char* kCannotListenText = "nao foi possivel escutar em 127.0.0.1:";
 inline constexpr const char* kFileUnavailableText = "arquivo indisponivel: ";
 
 namespace {
+
+// A request body is buffered whole before its handler runs, so it is bounded before it is
+// read; pages send a few kilobytes at most.
+constexpr goffset kLargestBody = 1024 * 1024;
+// Copying and writing JSON values recurses once per level, so deeper texts are refused before
+// they become values; pages nest a few levels at most.
+constexpr int kDeepestJson = 64;
 
 bool is_method(SoupServerMessage* msg, const char* method) {
   return std::strcmp(soup_server_message_get_method(msg), method) == 0;
@@ -56,6 +66,38 @@ std::string request_body(SoupServerMessage* msg) {
   std::string body(data ? data : "", size);
   g_bytes_unref(bytes);
   return body;
+}
+
+// The request body as JSON: discarded when it is not JSON, fails when it nests too deep.
+Result<nlohmann::json> request_json(SoupServerMessage* msg) {
+  bool too_deep = false;
+  auto within_depth = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    too_deep = too_deep || depth > kDeepestJson;
+    return !too_deep;
+  };
+  nlohmann::json parsed = nlohmann::json::parse(request_body(msg), within_depth, false);
+  if (too_deep) return fail(kTooDeepText);
+  return parsed;
+}
+
+// Once the headers are read, before the body.
+//
+// Every answer closes its connection: libsoup 3.2 keeps a kept-alive connection open for good
+// once the client closes it while idle (as browsers do), one descriptor and some memory each.
+//
+// A body larger than kLargestBody, or of a length not given, is refused; libsoup still reads
+// it to the end before answering, so it is read without being kept.
+void before_body(SoupServerMessage* msg) {
+  soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Connection",
+                               "close");
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(msg);
+  const SoupEncoding encoding = soup_message_headers_get_encoding(headers);
+  const bool chunked = encoding == SOUP_ENCODING_CHUNKED;
+  if (!chunked && !(encoding == SOUP_ENCODING_CONTENT_LENGTH &&
+                    soup_message_headers_get_content_length(headers) > kLargestBody))
+    return;
+  soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
+  respond_text(msg, chunked ? 411 : 413, chunked ? kNoLengthText : kTooLargeText);
 }
 
 // The page's address without the secret, where the browser goes once it holds the cookie.
@@ -212,6 +254,12 @@ struct WebShell::Impl : EventSink {
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
     gate = std::make_unique<RequestGate>(bound_port, fresh_secret());
     policy = policy_header(config.policy, gate->origin());
+    soup_server_add_early_handler(
+        server, nullptr,
+        [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer) {
+          before_body(msg);
+        },
+        nullptr, nullptr);
     soup_server_add_handler(
         server, nullptr,
         [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query, gpointer self) {
@@ -320,7 +368,10 @@ struct WebShell::Impl : EventSink {
   }
 
   void invoke(SoupServerMessage* msg) {
-    nlohmann::json request = nlohmann::json::parse(request_body(msg), nullptr, false);
+    auto parsed = request_json(msg);
+    if (!parsed)
+      return respond(msg, 400, "application/json", nlohmann::json{{"err", parsed.error()}}.dump());
+    const nlohmann::json& request = parsed.value();
     auto cmd = request.is_object() ? request.find("cmd") : request.end();
     if (!request.is_object() || cmd == request.end() || !cmd->is_string())
       return respond(msg, 400, "application/json", nlohmann::json{{"err", kNoCommandText}}.dump());
@@ -359,8 +410,10 @@ struct WebShell::Impl : EventSink {
   }
 
   void check_update(SoupServerMessage* msg) {
-    nlohmann::json request = nlohmann::json::parse(request_body(msg), nullptr, false);
-    nlohmann::json timeout = request.is_object() ? request.value("timeoutMs", nlohmann::json()) : nlohmann::json();
+    auto request = request_json(msg);
+    nlohmann::json timeout = request && request.value().is_object()
+                                 ? request.value().value("timeoutMs", nlohmann::json())
+                                 : nlohmann::json();
     const std::uint64_t id = hold_call(msg);
     update->check(timeout, [this, id](const nlohmann::json& answer) {
       on_loop([this, id, answer] { answer_call(id, answer); });
@@ -440,7 +493,9 @@ struct WebShell::Impl : EventSink {
 
   // `emitTo` of a page: an event for the other window's pages.
   void emit_from_page(SoupServerMessage* msg) {
-    nlohmann::json request = nlohmann::json::parse(request_body(msg), nullptr, false);
+    auto parsed = request_json(msg);
+    if (!parsed) return respond_text(msg, 400, parsed.error());
+    const nlohmann::json& request = parsed.value();
     auto text = [&request](const char* key) {
       auto it = request.is_object() ? request.find(key) : request.end();
       return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace shell_tests {
@@ -24,12 +25,18 @@ int connect_loopback(int port) {
   return fd;
 }
 
-void send_all(int fd, const std::string& bytes) {
+// False when the peer stopped taking bytes (it may have answered and closed already).
+bool send_all_or_stop(int fd, const std::string& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
     ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) throw std::runtime_error("send failed");
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+void send_all(int fd, const std::string& bytes) {
+  if (!send_all_or_stop(fd, bytes)) throw std::runtime_error("send failed");
 }
 
 // Reads what is available within `timeout_ms`; false when the peer closed or time ran out.
@@ -62,6 +69,36 @@ std::string dechunk(const std::string& body) {
   return out;
 }
 
+// The status line and header lines of an answer, up to (not including) the blank line.
+void read_head(const std::string& head, RawResponse& response) {
+  if (head.size() < 12 || head.compare(0, 5, "HTTP/") != 0) return;
+  response.status = std::atoi(head.substr(9, 3).c_str());
+  std::size_t at = head.find("\r\n");
+  while (at != std::string::npos) {
+    at += 2;
+    auto end = head.find("\r\n", at);
+    std::string line = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end;
+    auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    auto& slot = response.headers[lower(line.substr(0, colon))];
+    slot = slot.empty() ? value : slot + ", " + value;
+  }
+}
+
+RawResponse parse_until_close(const std::string& raw) {
+  RawResponse response;
+  auto head_end = raw.find("\r\n\r\n");
+  if (head_end == std::string::npos) return response;
+  read_head(raw.substr(0, head_end), response);
+  response.body = raw.substr(head_end + 4);
+  if (lower(response.header("transfer-encoding")) == "chunked")
+    response.body = dechunk(response.body);
+  return response;
+}
+
 }  // namespace
 
 RawResponse exchange(int port, const std::string& request) {
@@ -71,24 +108,75 @@ RawResponse exchange(int port, const std::string& request) {
   while (read_some(fd, raw, 10000)) {
   }
   close(fd);
-  RawResponse response;
-  auto head_end = raw.find("\r\n\r\n");
-  if (raw.size() < 12 || head_end == std::string::npos) return response;
-  response.status = std::stoi(raw.substr(9, 3));
-  std::size_t at = raw.find("\r\n") + 2;
-  while (at < head_end) {
-    auto end = raw.find("\r\n", at);
-    std::string line = raw.substr(at, end - at);
-    auto colon = line.find(':');
-    std::string value = line.substr(colon + 1);
-    value.erase(0, value.find_first_not_of(' '));
-    std::string name = lower(line.substr(0, colon));
-    auto& slot = response.headers[name];
-    slot = slot.empty() ? value : slot + ", " + value;
-    at = end + 2;
+  return parse_until_close(raw);
+}
+
+RawResponse exchange_and_hang_up(int port, const std::string& request) {
+  int fd = connect_loopback(port);
+  if (send_all_or_stop(fd, request)) shutdown(fd, SHUT_WR);
+  std::string raw;
+  while (read_some(fd, raw, 10000)) {
   }
-  response.body = raw.substr(head_end + 4);
-  if (lower(response.header("transfer-encoding")) == "chunked") response.body = dechunk(response.body);
+  close(fd);
+  return parse_until_close(raw);
+}
+
+KeptConnection::KeptConnection(int port) : fd_(connect_loopback(port)) {}
+
+KeptConnection::~KeptConnection() { close(fd_); }
+
+RawResponse KeptConnection::round_trip(const std::string& request, bool head, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool timed_out = false;
+  auto more = [&] {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() > 0 && read_some(fd_, buffer_, static_cast<int>(left.count()))) return true;
+    timed_out = std::chrono::steady_clock::now() >= deadline;
+    return false;
+  };
+  auto unusable = [&] {
+    RawResponse none;
+    none.timed_out = timed_out;
+    return none;
+  };
+  if (!send_all_or_stop(fd_, request)) return unusable();
+  std::size_t head_end;
+  while ((head_end = buffer_.find("\r\n\r\n")) == std::string::npos)
+    if (!more()) return unusable();
+  RawResponse response;
+  read_head(buffer_.substr(0, head_end), response);
+  if (response.status == 0) return unusable();
+  std::size_t at = head_end + 4;
+  const bool bodiless =
+      head || response.status < 200 || response.status == 204 || response.status == 304;
+  if (bodiless) {
+  } else if (lower(response.header("transfer-encoding")) == "chunked") {
+    for (;;) {
+      std::size_t line_end;
+      while ((line_end = buffer_.find("\r\n", at)) == std::string::npos)
+        if (!more()) return unusable();
+      const std::size_t size = std::strtoul(buffer_.c_str() + at, nullptr, 16);
+      while (buffer_.size() < line_end + 2 + size + 2)
+        if (!more()) return unusable();
+      response.body += buffer_.substr(line_end + 2, size);
+      at = line_end + 2 + size + 2;
+      if (size == 0) break;
+    }
+  } else if (!response.header("content-length").empty()) {
+    const std::size_t size = std::strtoul(response.header("content-length").c_str(), nullptr, 10);
+    while (buffer_.size() < at + size)
+      if (!more()) return unusable();
+    response.body = buffer_.substr(at, size);
+    at += size;
+  } else {
+    while (more()) {
+    }
+    if (timed_out) return unusable();
+    at = buffer_.size();
+    response.body = buffer_.substr(head_end + 4);
+  }
+  buffer_.erase(0, at);
   return response;
 }
 

@@ -10,6 +10,7 @@ struct RawResponse {
   int status = 0;
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  bool timed_out = false;  // no whole answer within the time allowed (status stays 0)
   std::string header(const std::string& name) const {
     auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
@@ -18,6 +19,27 @@ struct RawResponse {
 
 // Sends `request` (adding nothing) and reads until the server closes the connection.
 RawResponse exchange(int port, const std::string& request);
+
+// Sends `request`, closes the sending half (so a server waiting for more of the body sees the
+// end) and reads until the server closes the connection.
+RawResponse exchange_and_hang_up(int port, const std::string& request);
+
+// A keep-alive connection: one request at a time, each answer read by its own framing
+// (Content-Length or chunks), so that many requests travel over one connection.
+class KeptConnection {
+ public:
+  explicit KeptConnection(int port);
+  ~KeptConnection();
+  KeptConnection(const KeptConnection&) = delete;
+  KeptConnection& operator=(const KeptConnection&) = delete;
+  // Status 0 when the connection ended or `timeout_ms` passed before a whole answer came;
+  // the connection is then of no further use. `head`: the answer carries no body.
+  RawResponse round_trip(const std::string& request, bool head = false, int timeout_ms = 15000);
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;  // received, not yet taken by an answer
+};
 
 // A connection that stays open, for event streams.
 class OpenConnection {
