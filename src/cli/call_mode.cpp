@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/shutdown.hpp"
+#include "bridge/call_json.hpp"
 #include "bridge/dispatcher.hpp"
 #include "cli/json_out.hpp"
 
@@ -13,7 +14,7 @@ int run_call_mode(const CommandTable& table, AppContext& app, const std::string&
                   const std::string& args_text) {
   DiscardEvents events;
   if (!app.events) app.events = &events;
-  nlohmann::json args = nlohmann::json::parse(args_text, nullptr, false);
+  nlohmann::json args = parse_call_json(args_text).value_or(nlohmann::json::value_t::discarded);
   if (args.is_discarded()) {
     std::cout << to_json_text("argumentos JSON invalidos: " + args_text) << std::endl;
     return 1;

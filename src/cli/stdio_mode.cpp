@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shutdown.hpp"
+#include "bridge/call_json.hpp"
 #include "bridge/dispatcher.hpp"
 #include "cli/json_out.hpp"
 
@@ -42,21 +43,6 @@ class StdioEvents : public EventSink {
   LineWriter& writer_;
 };
 
-// No call nests its JSON this deep. Deeper lines are refused while parsing: copying or
-// printing a value nested a hundred thousand levels deep would overflow the stack.
-constexpr int kDeepestJson = 64;
-
-// The line as JSON; discarded when it is not JSON or nests too deep.
-nlohmann::json parse_line(const std::string& line, bool& too_deep) {
-  too_deep = false;
-  auto within_depth = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    too_deep = too_deep || depth > kDeepestJson;
-    return !too_deep;
-  };
-  nlohmann::json parsed = nlohmann::json::parse(line, within_depth, false);
-  return too_deep ? nlohmann::json(nlohmann::json::value_t::discarded) : parsed;
-}
-
 nlohmann::json answer(const nlohmann::json& id, const Reply& reply) {
   if (reply.ok) return {{"id", id}, {"ok", reply.value}};
   return {{"id", id}, {"err", reply.error}};
@@ -74,12 +60,12 @@ int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in,
     std::string line;
     while (std::getline(in, line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      bool too_deep = false;
-      nlohmann::json request = parse_line(line, too_deep);
-      if (too_deep) {
+      auto parsed = parse_call_json(line);
+      if (!parsed) {
         writer.write({{"id", nullptr}, {"err", "linha invalida: JSON aninhado demais"}});
         continue;
       }
+      const nlohmann::json& request = *parsed;
       if (!request.is_object()) {
         writer.write({{"id", nullptr}, {"err", "linha invalida: esperado um objeto JSON"}});
         continue;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bridge/call_json.hpp"
 #include "shell/desktop/bridge_script.hpp"
 #include "shell/desktop/main_thread.hpp"
 
@@ -84,7 +85,7 @@ gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value,
   };
   char* json_text = jsc_value_to_json(value, 0);
   nlohmann::json message =
-      nlohmann::json::parse(json_text ? json_text : "", nullptr, false);
+      parse_call_json(json_text ? json_text : "").value_or(nlohmann::json::value_t::discarded);
   g_free(json_text);
   channel->host->handle(channel->label, message, std::move(answer));
   return TRUE;

@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "bridge/call_json.hpp"
 #include "bridge/dispatcher.hpp"
 #include "cli/json_out.hpp"
 #include "shell/embedded/config.hpp"
@@ -42,10 +43,6 @@ namespace {
 // A request body is buffered whole before its handler runs, so it is bounded before it is
 // read; pages send a few kilobytes at most.
 constexpr goffset kLargestBody = 1024 * 1024;
-// Copying and writing JSON values recurses once per level, so deeper texts are refused before
-// they become values; pages nest a few levels at most.
-constexpr int kDeepestJson = 64;
-
 bool is_method(SoupServerMessage* msg, const char* method) {
   return std::strcmp(soup_server_message_get_method(msg), method) == 0;
 }
@@ -70,14 +67,9 @@ std::string request_body(SoupServerMessage* msg) {
 
 // The request body as JSON: discarded when it is not JSON, fails when it nests too deep.
 Result<nlohmann::json> request_json(SoupServerMessage* msg) {
-  bool too_deep = false;
-  auto within_depth = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    too_deep = too_deep || depth > kDeepestJson;
-    return !too_deep;
-  };
-  nlohmann::json parsed = nlohmann::json::parse(request_body(msg), within_depth, false);
-  if (too_deep) return fail(kTooDeepText);
-  return parsed;
+  auto parsed = parse_call_json(request_body(msg));
+  if (!parsed) return fail(kTooDeepText);
+  return std::move(*parsed);
 }
 
 // Once the headers are read, before the body.

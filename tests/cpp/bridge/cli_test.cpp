@@ -23,10 +23,13 @@ TEST(CallMode, UnknownCommandPrintsTheErrorAsAJsonStringAndExits1) {
   EXPECT_EQ(nlohmann::json::parse(run.out), "comando Get_Metadata nao encontrado");
 }
 
-TEST(CallMode, ArgumentsThatAreNotJsonAreRefused) {
-  auto run = run_ondalume({"--call", "stop_recording", "{nope"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(nlohmann::json::parse(run.out).is_string());
+TEST(CallMode, ArgumentsThatAreNotJsonOrNestTooDeepAreRefused) {
+  const std::string deep = "{\"x\":" + std::string(60000, '[') + std::string(60000, ']') + "}";
+  for (const std::string& args : {std::string("{nope"), deep}) {
+    auto run = run_ondalume({"--call", "stop_recording", args});
+    EXPECT_EQ(run.exit_code, 1) << run.err.substr(0, 300);
+    EXPECT_TRUE(nlohmann::json::parse(run.out).is_string()) << run.out.substr(0, 100);
+  }
 }
 
 TEST(StdioMode, ALineNestedTooDeepIsRefusedAndTheBridgeKeepsGoing) {
