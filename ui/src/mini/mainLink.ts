@@ -4,13 +4,15 @@
 import { effect, untracked } from '@preact/signals';
 import type { StartupTask } from '../app/views';
 import { emitTo, isDesktopShell, listen } from '../shell/bridge';
+import { orderedSender } from './orderedSender';
 import { handleMiniAction, MINI_ACTION_EVENT, MINI_STATE_EVENT, miniStateOf } from './miniState';
 
 export const miniPlayerLink: StartupTask = (app) => {
   if (!isDesktopShell()) return;
   const s = app.state;
   // a mini window that is not there (or not yet) simply misses this one
-  const publish = () => void emitTo('mini', MINI_STATE_EVENT, untracked(() => miniStateOf(s))).catch(() => {});
+  const send = orderedSender(() => emitTo('mini', MINI_STATE_EVENT, untracked(() => miniStateOf(s))));
+  const publish = () => void send();
 
   const stopPublishing = effect(() => {
     const station = s.currentStation.value;
