@@ -40,6 +40,13 @@ constexpr int kWarmUpRequests = 1000;
 constexpr int kRequests = 10000;
 // What the program may grow by over the requests after the warm-up, in KiB.
 constexpr long kGrowthBoundKib = 32 * 1024;
+// AddressSanitizer holds freed memory in quarantine and pads every allocation, so in that
+// build the server's resident memory says nothing about what it keeps (LeakSanitizer does).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryMeaningful = false;
+#else
+constexpr bool kResidentMemoryMeaningful = true;
+#endif
 
 constexpr const char* kDeadStream = "http://127.0.0.1:1/stream";
 
@@ -698,7 +705,9 @@ TEST_F(WebShellAbuse, TenThousandHostileRequestsGetRefusalsOrErrorsAndMemoryStay
   for (const auto& failure : failures_) shown_failures += failure + "\n";
   EXPECT_EQ(failure_count_, 0) << shown_failures;
   ASSERT_TRUE(shell_.running()) << "gone after " << ended_by_ << "\n" << shell_.ending();
-  EXPECT_LT(after - before, kGrowthBoundKib);
+  if (kResidentMemoryMeaningful) {
+    EXPECT_LT(after - before, kGrowthBoundKib);
+  }
 
   // Still serving as before: a call answers with its own result.
   KeptConnection page(shell_.port());
@@ -766,7 +775,9 @@ TEST_F(ServedShellLimits, BodiesBeyondTheBoundAreRefusedWithoutBeingKept) {
   EXPECT_EQ(refused.body, "pedido grande demais");
   std::cout << "a 64 MiB body moved the server's resident memory by " << after - before << " KiB"
             << std::endl;
-  EXPECT_LT(after - before, 16 * 1024);
+  if (kResidentMemoryMeaningful) {
+    EXPECT_LT(after - before, 16 * 1024);
+  }
 
   // Asked first, the server refuses before any of the body is sent.
   auto asked = shell_tests::exchange_and_hang_up(
