@@ -95,7 +95,9 @@ cat >"$work/bridge.js" <<JS
   let strayProbe = false;
   await b.listen('probe', () => { strayProbe = true; });
   await b.emitTo('mini', 'probe', 1);
-  const relayed = new Promise((resolve) => b.listen('mini-player-action', resolve));
+  // the mini window's page asks for a snapshot when it loads, whenever that happens to be
+  const relayed = new Promise((resolve) =>
+    b.listen('mini-player-action', (p) => { if (p && p.action !== 'snapshot') resolve(p); }));
   await b.invoke('mini_player_action', { action: 'volume', value: 0.5 });
   report('relayed', await relayed);
   const list = await b.invoke('list_recordings', { outputDir: '$records' });
