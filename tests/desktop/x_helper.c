@@ -31,8 +31,14 @@ static Window find_by_title(Display* display, Window window, const char* title) 
   return found;
 }
 
-static int close_window(Display* display, const char* title) {
-  Window target = find_by_title(display, DefaultRootWindow(display), title);
+static Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+/* A client message of `type` about the window titled `title`, carrying `first` and the current
+ * time: sent to the window itself, or through the root window to the window manager. */
+static int message_window(Display* display, const char* title, Atom type, long first,
+                          int to_manager) {
+  Window root = DefaultRootWindow(display);
+  Window target = find_by_title(display, root, title);
   if (!target) {
     fprintf(stderr, "no window titled %s\n", title);
     return 1;
@@ -41,16 +47,22 @@ static int close_window(Display* display, const char* title) {
   memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
   event.xclient.window = target;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.message_type = type;
   event.xclient.format = 32;
-  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[0] = first;
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, target, False, NoEventMask, &event);
+  if (to_manager)
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  else
+    XSendEvent(display, target, False, NoEventMask, &event);
   XSync(display, False);
   return 0;
 }
 
-static Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+static int close_window(Display* display, const char* title) {
+  return message_window(display, title, atom(display, "WM_PROTOCOLS"),
+                        (long)atom(display, "WM_DELETE_WINDOW"), 0);
+}
 
 static _Noreturn void panel(Display* display, int height) {
   Window root = DefaultRootWindow(display);
@@ -74,23 +86,8 @@ static _Noreturn void panel(Display* display, int height) {
 }
 
 static int activate(Display* display, const char* title) {
-  Window root = DefaultRootWindow(display);
-  Window target = find_by_title(display, root, title);
-  if (!target) {
-    fprintf(stderr, "no window titled %s\n", title);
-    return 1;
-  }
-  XEvent event;
-  memset(&event, 0, sizeof event);
-  event.xclient.type = ClientMessage;
-  event.xclient.window = target;
-  event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2; /* from a pager: the manager does not weigh it as focus stealing */
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display, False);
-  return 0;
+  /* 2: from a pager, which the manager does not weigh as focus stealing */
+  return message_window(display, title, atom(display, "_NET_ACTIVE_WINDOW"), 2, 1);
 }
 
 static int print_active(Display* display) {
