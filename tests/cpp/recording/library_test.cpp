@@ -27,8 +27,11 @@ void set_mtime(const fs::path& path, std::int64_t unix_seconds) {
 // its standard output as real ones do.
 fs::path write_xdg_open(const fs::path& folder) {
   fs::create_directories(folder);
+  // The pid file appears whole (renamed into place), so a reader never sees it empty; PATH
+  // holds only this folder, hence /bin/mv.
+  const std::string pid = (folder / "pid").string();
   write_file(folder / "xdg-open", "#!/bin/sh\necho 'abrindo...'\nprintf '%s' \"$1\" > '" + (folder / "opened").string() +
-                                      "'\necho $$ > '" + (folder / "pid").string() + "'\n");
+                                      "'\necho $$ > '" + pid + ".part' && /bin/mv '" + pid + ".part' '" + pid + "'\n");
   fs::permissions(folder / "xdg-open", fs::perms::owner_all);
   return folder;
 }
