@@ -211,6 +211,11 @@ describe('stored band and listening point', () => {
     ['null', DEFAULT_LOCATION],
     ['{latitude', DEFAULT_LOCATION],
     ['{"latitude":1e999,"longitude":1}', DEFAULT_LOCATION],
+    ['{"latitude":1000,"longitude":1}', DEFAULT_LOCATION],
+    ['{"latitude":-90,"longitude":1}', { latitude: -90, longitude: 1 }],
+    ['{"latitude":90.5,"longitude":1}', DEFAULT_LOCATION],
+    ['{"latitude":-10,"longitude":-200}', { latitude: -10, longitude: -200 }],
+    ['{"latitude":-10,"longitude":1e999}', DEFAULT_LOCATION],
   ])('location %s', (stored, expected) => {
     expect(readDialLocation(storeWith(KEYS.dialLocation, stored))).toEqual(expected);
   });

@@ -7,7 +7,11 @@ export function readDialBand(store: TextStore | undefined): BandId {
   return isBandId(stored) ? stored : 'fm';
 }
 
-/** The stored point only when both coordinates are finite JSON numbers, else the default. */
+/**
+ * The stored point only when both coordinates are finite JSON numbers and the latitude lies
+ * on the globe (a longitude beyond ±180 is the map wrapped around, and still a real place),
+ * else the default.
+ */
 export function readDialLocation(store: TextStore | undefined): DialLocation {
   const raw = readText(KEYS.dialLocation, store);
   if (raw === null) return DEFAULT_LOCATION;
@@ -15,7 +19,7 @@ export function readDialLocation(store: TextStore | undefined): DialLocation {
     const v: unknown = JSON.parse(raw);
     if (v && typeof v === 'object') {
       const { latitude, longitude } = v as Record<string, unknown>;
-      if (typeof latitude === 'number' && Number.isFinite(latitude) && typeof longitude === 'number' && Number.isFinite(longitude)) {
+      if (typeof latitude === 'number' && Math.abs(latitude) <= 90 && typeof longitude === 'number' && Number.isFinite(longitude)) {
         return { latitude, longitude };
       }
     }

@@ -9,16 +9,6 @@ import type { RadioEntry } from './types';
 /** A catalogue as loading leaves it, ids unique (as the UI makes them). */
 const catalogue = fc.uniqueArray(validEntry, { selector: (e) => e.id, maxLength: 15 }).map((list) => readCatalogue(parsed(list), []));
 const answerItems = almostList(almostDirectoryItem, 30).map(parsed) as fc.Arbitrary<unknown[]>;
-/** Items whose ids do not repeat, as a directory lists its stations. */
-const uniqueItems = answerItems.map((items) => {
-  const seen = new Set<unknown>();
-  return items.filter((i) => {
-    const id = i && typeof i === 'object' ? (i as { id?: unknown }).id : undefined;
-    if (seen.has(id)) return false;
-    seen.add(id);
-    return true;
-  });
-});
 
 describe('merging a directory answer into the catalogue', () => {
   it('builds entries of the full shape, no more than the enabled items, all from the directory first', () => {
@@ -30,6 +20,7 @@ describe('merging a directory answer into the catalogue', () => {
         expect(built.length).toBeLessThanOrEqual(countEnabled(items));
         expect(built.every((e) => e.source === 'site')).toBe(true);
         expect(merged.slice(0, built.length)).toEqual(built);
+        expect(new Set(merged.map((e) => e.id)).size).toBe(merged.length);
       }),
       { numRuns: 300 },
     );
@@ -57,7 +48,7 @@ describe('merging a directory answer into the catalogue', () => {
 
   it('a second sync with the same answer changes nothing', () => {
     fc.assert(
-      fc.property(catalogue, uniqueItems, (current, items) => {
+      fc.property(catalogue, answerItems, (current, items) => {
         const once = mergeDirectory(current, items);
         expect(mergeDirectory(once, items)).toEqual(once);
       }),

@@ -51,6 +51,16 @@ describe('mergeDirectory', () => {
     expect(entry.favorite).toBe(false);
   });
 
+  it('an id listed twice gives one station, from its first playable item', () => {
+    const merged = mergeDirectory(builtin, [
+      item({ id: 'd', name: 'Desligada', playerEnabled: false }),
+      item({ id: 'd', name: 'Primeira' }),
+      item({ id: 'e', streamUrl: 'http://e.example' }),
+      item({ id: 'd', name: 'Repetida', streamUrl: 'http://outra.example' }),
+    ]);
+    expect(merged.map((e) => [e.id, e.name])).toEqual([['d', 'Primeira'], ['e', 'Rádio Diretório']]);
+  });
+
   it('keeps local stations after the directory ones; a directory item with the same id takes them over', () => {
     const a = local({ id: 'local-a' });
     const b = local({ id: 'local-b', notes: 'b', favorite: true });

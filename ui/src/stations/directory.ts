@@ -135,6 +135,7 @@ function nonEmptyText(v: unknown): v is string {
  * each inheriting notes, favourite mark and missing dates from the entry it takes over (same
  * id, else same stream address), then the user's own stations that the directory did not
  * replace. Built-in and earlier directory stations that the answer no longer lists are gone.
+ * An id the answer lists twice is taken from its first playable item.
  */
 export function mergeDirectory(current: readonly RadioEntry[], items: readonly unknown[]): RadioEntry[] {
   const byId = new Map<string, RadioEntry>();
@@ -149,6 +150,7 @@ export function mergeDirectory(current: readonly RadioEntry[], items: readonly u
     if (!isRecord(item) || !playerEnabled(item)) continue;
     const { id, name, streamUrl } = item;
     if (!nonEmptyText(id) || !nonEmptyText(name) || !nonEmptyText(streamUrl) || !isHttpUrl(streamUrl)) continue;
+    if (builtIds.has(id)) continue; // a repeated id keeps its first item: one card, one favourite mark per id
     const previous = byId.get(id) ?? byStream.get(streamUrl);
     built.push(entryFromItem(item, previous));
     builtIds.add(id);

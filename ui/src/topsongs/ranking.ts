@@ -21,9 +21,15 @@ export interface RankingDeps {
   now(): number;
 }
 
+/**
+ * Stale when old enough, and also when received "in the future": the clock was wrong then or
+ * is wrong now, and waiting for it to catch up could keep an old ranking for years.
+ */
 export function rankingIsStale(stored: StoredRanking | null, now: number): boolean {
   const held = asHeldRanking(stored);
-  return held === null || now - held.fetchedAt >= RANKING_MAX_AGE_MS;
+  if (held === null) return true;
+  const age = now - held.fetchedAt;
+  return age < 0 || age >= RANKING_MAX_AGE_MS;
 }
 
 /**

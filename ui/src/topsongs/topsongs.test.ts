@@ -157,6 +157,8 @@ describe('ranking loads', () => {
     ['nothing held', null, true],
     ['held 11 h 59 min', held(NOW - 12 * HOUR + 60_000), false],
     ['held exactly 12 h', held(NOW - 12 * HOUR), true],
+    ['held just now', held(NOW), false],
+    ['received a minute from now, by a clock since set back', held(NOW + 60_000), true],
     ['a damaged record', { items: 'x' }, true],
   ])('opening the view with %s loads: %s', (_name, stored, loads) => {
     const { d } = deps({ ranking: signal<StoredRanking | null>(stored as StoredRanking | null) });
