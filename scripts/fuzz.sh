@@ -4,8 +4,9 @@
 # Builds build-fuzz with clang when needed. Each target runs on a fresh copy of its seeds
 # (fuzz/seeds/<target>/; the committed corpus never grows here) with its dictionary, and a
 # slow input (ONDALUME_FUZZ_TIMEOUT s, default 10), a leak or more memory than
-# ONDALUME_FUZZ_RSS_MB (default 2048) count as crashes. Prints executions, exec/s and crashes
-# per target; the crashing inputs are kept under artifacts/fuzz/. Exits 1 on any crash.
+# ONDALUME_FUZZ_RSS_MB (default 2048) count as crashes. With ONDALUME_FUZZ_RUNS set, a target
+# also stops after that many executions. Prints executions, exec/s and crashes per target; the
+# crashing inputs are kept under artifacts/fuzz/. Exits 1 on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -39,6 +40,7 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout="$timeout_s" -rss_limit_mb="$rss_mb" -max_len=8192
            -print_final_stats=1 -artifact_prefix="$artifacts/$target-")
   [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  [ -n "${ONDALUME_FUZZ_RUNS:-}" ] && options+=(-runs="$ONDALUME_FUZZ_RUNS")
   log="$work/$target.log"
   status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
