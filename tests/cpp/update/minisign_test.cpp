@@ -140,7 +140,13 @@ TEST_F(Minisign, RejectsMalformedSignatureFiles) {
 
 TEST_F(Minisign, RejectsMalformedPublicKeys) {
   const std::string good = signer_->public_key();
-  EXPECT_EQ(good.size(), 152u);  // the length of the build setting
+  // Shaped as the build setting: the key file in Base64, a comment line and the key line (its
+  // length varies by a few bytes, as minisign writes the key id in the comment without leading
+  // zeros).
+  const std::vector<std::string> key_file = lines_of(unbase64(good));
+  ASSERT_EQ(key_file.size(), 2u);
+  EXPECT_TRUE(key_file[0].starts_with("untrusted comment: ")) << key_file[0];
+  EXPECT_EQ(key_file[1].size(), 56u) << key_file[1];
   auto edited = [&](const std::function<void(std::vector<std::string>&)>& edit) { return edit_lines(good, edit); };
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"not Base64", "RWQ nao e chave"},
