@@ -140,9 +140,8 @@ TEST_F(Minisign, RejectsMalformedSignatureFiles) {
 
 TEST_F(Minisign, RejectsMalformedPublicKeys) {
   const std::string good = signer_->public_key();
-  // Shaped as the build setting: the key file in Base64, a comment line and the key line (its
-  // length varies by a few bytes, as minisign writes the key id in the comment without leading
-  // zeros).
+  // Shaped as the build setting: the key file in Base64, a comment line and the key line. Its
+  // length varies, as minisign writes the key id in the comment without leading zeros.
   const std::vector<std::string> key_file = lines_of(unbase64(good));
   ASSERT_EQ(key_file.size(), 2u);
   EXPECT_TRUE(key_file[0].starts_with("untrusted comment: ")) << key_file[0];
