@@ -34,20 +34,41 @@ void Dispatcher::call(const std::string& name, const nlohmann::json& args, Reply
     reply(run(*command, args));
     return;
   }
+  std::list<Task> finished;
   {
     std::lock_guard lock(mutex_);
+    finished = take_finished();
     ++in_flight_;
+    Task& task = tasks_.emplace_back();
+    // The task marks itself finished under this lock, so not before its thread is stored.
+    task.thread = std::thread([this, &task, command, args, reply = std::move(reply)] {
+      reply(run(*command, args));
+      std::lock_guard lock(mutex_);
+      task.finished = true;
+      if (--in_flight_ == 0) idle_.notify_all();
+    });
   }
-  std::thread([this, command, args, reply = std::move(reply)] {
-    reply(run(*command, args));
-    std::lock_guard lock(mutex_);
-    if (--in_flight_ == 0) idle_.notify_all();
-  }).detach();
+  for (Task& done : finished) done.thread.join();
+}
+
+std::list<Dispatcher::Task> Dispatcher::take_finished() {
+  std::list<Task> finished;
+  for (auto it = tasks_.begin(); it != tasks_.end();) {
+    auto next = std::next(it);
+    if (it->finished) finished.splice(finished.end(), tasks_, it);
+    it = next;
+  }
+  return finished;
 }
 
 void Dispatcher::wait_idle() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return in_flight_ == 0; });
+  std::list<Task> finished;
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return in_flight_ == 0; });
+    finished = take_finished();
+  }
+  for (Task& done : finished) done.thread.join();
 }
 
 }  // namespace ondalume

@@ -4,9 +4,11 @@
 // Every call is answered exactly once.
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "bridge/command_table.hpp"
 
@@ -22,17 +24,27 @@ class Dispatcher {
   ~Dispatcher();
 
   void call(const std::string& name, const nlohmann::json& args, ReplyFn reply);
-  // Blocks until every asynchronous call in flight has answered.
+  // Blocks until every asynchronous call in flight has answered and its thread has ended.
   void wait_idle();
 
  private:
+  // Task threads are joined, never detached: one still running its thread-local clean-up
+  // while the program exits races the libraries' own exit clean-up.
+  struct Task {
+    std::thread thread;
+    bool finished = false;
+  };
+
   Reply run(const Command& command, const nlohmann::json& args);
+  // Takes the finished tasks out of the list, to be joined once the lock is let go.
+  std::list<Task> take_finished();
 
   const CommandTable& table_;
   AppContext& app_;
   std::mutex mutex_;
   std::condition_variable idle_;
   int in_flight_ = 0;
+  std::list<Task> tasks_;
 };
 
 }  // namespace ondalume
