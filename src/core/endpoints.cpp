@@ -16,6 +16,9 @@ Endpoints default_endpoints() {
       .coverart = build_settings::kCoverArtAddress,
       .update = build_settings::kUpdateManifestAddress,
       .tiles = build_settings::kTileTemplate,
+      .directory = build_settings::kDirectoryAddress,
+      .radiobrowser = build_settings::kRadioBrowserAddress,
+      .chart = build_settings::kChartAddress,
   };
 }
 
@@ -36,6 +39,9 @@ Result<Endpoints> load_endpoints_file(const std::string& path, Endpoints base) {
   take("coverart", base.coverart);
   take("update", base.update);
   take("tiles", base.tiles);
+  take("directory", base.directory);
+  take("radiobrowser", base.radiobrowser);
+  take("chart", base.chart);
   return base;
 }
 

@@ -14,6 +14,11 @@ struct Endpoints {
   std::string coverart;     // Cover Art Archive base address
   std::string update;       // full address of the update manifest
   std::string tiles;        // map tile template with {z}, {x}, {y} and optionally {s}
+  std::string directory;    // full address of a directory in the product's own format;
+                            // empty: the open Radio Browser directory
+  std::string radiobrowser; // base address of one Radio Browser server, used as it is;
+                            // empty: a server taken from Radio Browser's server list
+  std::string chart;        // public most-played chart, read when `api` is empty
 };
 
 Endpoints default_endpoints();

@@ -71,8 +71,13 @@ bool Capability::applies_to(std::string_view window_label) const {
 }
 
 void to_json(nlohmann::json& out, const ServiceConfig& config) {
-  out = {{"site", config.site}, {"api", config.api}, {"tiles", config.tiles},
-         {"support", config.support}};
+  out = {{"site", config.site},
+         {"api", config.api},
+         {"tiles", config.tiles},
+         {"support", config.support},
+         {"directory", config.directory},
+         {"radiobrowser", config.radiobrowser},
+         {"radiobrowserServers", config.radiobrowserServers}};
 }
 
 AppConfig build_app_config(const Endpoints& endpoints) {
@@ -86,7 +91,9 @@ AppConfig build_app_config(const Endpoints& endpoints) {
                   .public_key = build_settings::kUpdaterPublicKey,
                   .install_mode = "passive",
                   .platform_key = "linux-x86_64"},
-      .services = {endpoints.site, endpoints.api, endpoints.tiles, build_settings::kSupportEmail},
+      .services = {endpoints.site, endpoints.api, endpoints.tiles, build_settings::kSupportEmail,
+                   endpoints.directory, endpoints.radiobrowser,
+                   build_settings::kRadioBrowserServers},
       .ui_files = embedded_ui_files(),
       .window_icon = embedded_window_icon(),
   };
