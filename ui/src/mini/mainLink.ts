@@ -11,11 +11,11 @@ export const miniPlayerLink: StartupTask = (app) => {
   if (!isDesktopShell()) return;
   const s = app.state;
   // a mini window that is not there (or not yet) simply misses this one
-  const send = orderedSender(() => emitTo('mini', MINI_STATE_EVENT, untracked(() => miniStateOf(s))));
+  const send = orderedSender(() => emitTo('mini', MINI_STATE_EVENT, untracked(() => miniStateOf(s, app.player.station.value))));
   const publish = () => void send();
 
   const stopPublishing = effect(() => {
-    const station = s.currentStation.value;
+    const station = app.player.station.value;
     void [station?.id, station?.logo, s.live.status.value, s.live.playing.value, s.live.loading.value, s.live.volume.value];
     publish();
   });

@@ -5,6 +5,7 @@
 import type { AppState } from '../state/appState';
 import { DEFAULT_VOLUME } from '../state/appState';
 import type { StepDirection } from '../player/livePlayer';
+import type { RadioEntry } from '../stations/types';
 
 export const MINI_STATE_EVENT = 'mini-player-state';
 export const MINI_ACTION_EVENT = 'mini-player-action';
@@ -32,8 +33,8 @@ export const INITIAL_MINI_STATE: MiniPlayerState = {
   volume: DEFAULT_VOLUME,
 };
 
-export function miniStateOf(s: AppState): MiniPlayerState {
-  const station = s.currentStation.value;
+/** `station` is the player's station: the one heard, which a sync may have taken out of the list. */
+export function miniStateOf(s: AppState, station: RadioEntry | null): MiniPlayerState {
   return {
     name: station ? station.name : 'Ondalume',
     logo: station?.logo ?? '',

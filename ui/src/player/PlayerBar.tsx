@@ -1,6 +1,7 @@
 import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from 'lucide-preact';
 import { useApp } from '../app/context';
 import { StationLogo } from '../components/StationLogo';
+import { MiniPlayerButton } from '../mini/MiniPlayerButton';
 import { RecordButton, RecordingIndicator } from '../recordings/RecordControls';
 import { normalizeWebsiteUrl } from '../stations/directory';
 import { formatLocation } from '../stations/location';
@@ -9,7 +10,7 @@ import './PlayerBar.css';
 export function PlayerBar() {
   const app = useApp();
   const s = app.state;
-  const station = s.currentStation.value;
+  const station = app.player.station.value;
   if (!station) return null;
   const { playing, loading, volume, status } = s.live;
   const muted = volume.value === 0;
@@ -60,6 +61,7 @@ export function PlayerBar() {
       </div>
 
       <div class="volume">
+        <MiniPlayerButton />
         {site && (
           <a class="icon-btn" href={site} target="_blank" rel="noopener noreferrer" referrerpolicy="no-referrer" title="Abrir site da rádio" aria-label="Abrir site da rádio">
             <ExternalLink size={17} aria-hidden="true" />

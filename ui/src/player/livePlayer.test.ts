@@ -5,17 +5,29 @@ import type { RadioEntry } from '../stations/types';
 import { playerHooks } from './hooks';
 import { LINES, LivePlayer, METADATA_POLL_MS, PLAYER_NOTICES, stepTarget, type LiveAudio } from './livePlayer';
 import { metadataLine } from './metadata';
+import { RECONNECT_GIVE_UP_MS, STALL_MS, TRY_TIMEOUT_MS } from './reconnect';
 
-/** An audio element whose play requests the test settles. */
+/**
+ * An audio element whose play requests the test settles. While it plays, its time goes on as
+ * the (possibly fake) clock does, unless `silent` holds it as a stalled stream would.
+ */
 class FakeAudio implements LiveAudio {
   src = '';
   volume = 1;
   error: unknown = null;
+  currentTime = 0;
   log: string[] = [];
   failNext = false;
+  /** play requests against these addresses fail, as against a server that is gone */
+  dead = new Set<string>();
+  /** play requests against these addresses never settle */
+  hanging = new Set<string>();
+  silent = false;
+  private clock: ReturnType<typeof setInterval> | undefined;
   private listeners = new Map<string, () => void>();
   pause() {
     this.log.push('pause');
+    clearInterval(this.clock);
   }
   load() {
     this.log.push('load');
@@ -25,10 +37,17 @@ class FakeAudio implements LiveAudio {
   }
   play() {
     this.log.push(`play ${this.src}`);
-    if (this.failNext) {
+    if (this.failNext || this.dead.has(this.src)) {
       this.failNext = false;
       return Promise.reject(new Error('NotSupportedError'));
     }
+    if (this.hanging.has(this.src)) return new Promise<void>(() => {});
+    clearInterval(this.clock);
+    this.clock = setInterval(() => {
+      if (this.silent) return;
+      this.currentTime += 0.25;
+      this.fire('timeupdate');
+    }, 250);
     return Promise.resolve();
   }
   addEventListener(type: string, cb: () => void) {
@@ -48,6 +67,8 @@ function setup(opts: { metadata?: (url: string) => Promise<unknown>; catalogue?:
   const store = new MemoryStore();
   if (opts.catalogue) store.setItem(KEYS.radios, opts.catalogue);
   const s = createAppState(store, 0, 'https://api.example');
+  // the built-in stations get their addresses from the directory; here each has its own
+  s.catalogue.value = s.catalogue.value.map((e) => ({ ...e, streamUrl: e.streamUrl || `http://radio.test/${e.id}` }));
   const audio = new FakeAudio();
   const notices: string[] = [];
   const failures: unknown[] = [];
@@ -192,7 +213,7 @@ describe('selecting versus playing', () => {
 });
 
 describe('audio element events', () => {
-  it('a stream that breaks while playing shows "Rádio indisponível" without a notice', async () => {
+  it('buffering shows the loader, and an error while playing starts reconnecting without a notice', async () => {
     const { s, audio, player, notices, failures } = setup();
     player.togglePlayback();
     await settle();
@@ -201,9 +222,11 @@ describe('audio element events', () => {
     audio.fire('playing');
     expect(s.live.loading.value).toBe(false);
     audio.fire('error');
-    expect([s.live.playing.value, s.live.unavailable.value, s.live.status.value]).toEqual([false, true, LINES.unavailable]);
+    expect([s.live.playing.value, s.live.loading.value, s.live.status.value]).toEqual([false, true, LINES.reconnecting]);
+    expect(audio.src).toBe(''); // let go of the dead stream
     expect(notices).toEqual([]);
     expect(failures).toHaveLength(1);
+    player.togglePlayback();
   });
 
   it('ignores an error from a source already released', async () => {
@@ -213,6 +236,128 @@ describe('audio element events', () => {
     player.togglePlayback();
     audio.fire('error');
     expect([s.live.unavailable.value, s.live.status.value]).toEqual([false, LINES.paused]);
+  });
+});
+
+describe('reconnection', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  async function playing(opts: Parameters<typeof setup>[0] = {}) {
+    const t = setup(opts);
+    t.player.togglePlayback();
+    await vi.advanceTimersByTimeAsync(1000);
+    const url = t.station('sds-rs').streamUrl;
+    const tries = () => t.audio.log.filter((l) => l === `play ${url}`).length - 1;
+    return { ...t, url, tries };
+  }
+  const state = (s: ReturnType<typeof setup>['s']) => [s.live.playing.value, s.live.loading.value, s.live.status.value];
+
+  it('a station that never comes back is tried after 1, 2, 4, 8, 16, then every 30 s, and given up at 5 minutes', async () => {
+    const { s, audio, player, notices, failures, url } = await playing();
+    audio.dead.add(url);
+    const dropAt = Date.now();
+    const triedAt: number[] = [];
+    const play = audio.play.bind(audio);
+    audio.play = () => {
+      triedAt.push((Date.now() - dropAt) / 1000);
+      return play();
+    };
+    audio.fire('ended');
+    expect(state(s)).toEqual([false, true, LINES.reconnecting]);
+    await vi.advanceTimersByTimeAsync(RECONNECT_GIVE_UP_MS - 1);
+    expect(triedAt).toEqual([1, 3, 7, 15, 31, 61, 91, 121, 151, 181, 211, 241, 271]);
+    expect([...state(s), audio.src, notices]).toEqual([false, true, LINES.reconnecting, '', []]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([...state(s), audio.src, notices]).toEqual([false, false, LINES.stopped, '', [PLAYER_NOTICES.gaveUp]]);
+    expect(failures).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(RECONNECT_GIVE_UP_MS);
+    expect(triedAt).toHaveLength(13);
+    player.dispose();
+  });
+
+  it('a stream silent for 10 s is dropped, and plays again without a click when its server is back', async () => {
+    const { s, audio, player, notices, url, tries } = await playing();
+    audio.silent = true;
+    audio.dead.add(url);
+    await vi.advanceTimersByTimeAsync(STALL_MS - 500);
+    expect(s.live.playing.value).toBe(true);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(state(s)).toEqual([false, true, LINES.reconnecting]);
+    audio.silent = false;
+    await vi.advanceTimersByTimeAsync(20_000); // tries at 1, 3, 7 and 15 s fail
+    expect(tries()).toBe(4);
+    audio.dead.delete(url);
+    await vi.advanceTimersByTimeAsync(11_000); // the try at 31 s
+    expect([...state(s), audio.src, notices]).toEqual([true, false, LINES.live, url, []]);
+    expect(tries()).toBe(5);
+    player.dispose();
+  });
+
+  it('a try that hangs counts as failed after its time-out, and the next one follows', async () => {
+    const { audio, player, url, tries } = await playing();
+    audio.hanging.add(url);
+    audio.fire('error');
+    await vi.advanceTimersByTimeAsync(1000 + TRY_TIMEOUT_MS + 2000 - 1);
+    expect(tries()).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(tries()).toBe(2);
+    player.dispose();
+  });
+
+  it('a pause or another station ends it', async () => {
+    for (const act of ['pause', 'station'] as const) {
+      const { s, audio, player, notices, station, url, tries } = await playing();
+      audio.dead.add(url);
+      audio.fire('error');
+      await vi.advanceTimersByTimeAsync(2000);
+      if (act === 'pause') player.togglePlayback();
+      else player.selectStation(station('energia'));
+      await vi.advanceTimersByTimeAsync(RECONNECT_GIVE_UP_MS);
+      expect(tries()).toBe(1);
+      expect(notices).toEqual([]);
+      expect(state(s)).toEqual(act === 'pause' ? [false, false, LINES.paused] : [true, false, LINES.live]);
+      player.dispose();
+    }
+  });
+});
+
+describe('the station heard is the station shown', () => {
+  it('a card pressed while another station connects is the one that plays', async () => {
+    const { s, audio, player, station } = setup();
+    audio.hanging.add(station('sds-rs').streamUrl);
+    player.togglePlayback();
+    await settle();
+    player.selectStation(station('energia'));
+    await settle();
+    expect([s.live.playing.value, audio.src, player.station.value?.id]).toEqual([true, station('energia').streamUrl, 'energia']);
+    player.dispose();
+  });
+
+  it('a sync that drops the playing station keeps it current until another is picked', async () => {
+    const { s, audio, player, station } = setup();
+    player.selectStation(station('energia'));
+    player.togglePlayback();
+    await settle();
+    const energia = station('energia');
+    s.catalogue.value = s.catalogue.value.filter((e) => e.id !== 'energia');
+    expect([player.station.value?.name, s.live.playing.value, audio.src]).toEqual([energia.name, true, energia.streamUrl]);
+    player.selectStation(station('mix-sp'));
+    await settle();
+    expect([player.station.value?.id, audio.src]).toEqual(['mix-sp', station('mix-sp').streamUrl]);
+    player.dispose();
+  });
+
+  it('a sync that gives the playing station a new id follows it without restarting the stream', async () => {
+    const { s, audio, player, station } = setup();
+    player.togglePlayback();
+    await settle();
+    const plays = audio.log.length;
+    s.catalogue.value = s.catalogue.value.map((e) => (e.id === 'sds-rs' ? { ...e, id: 'rb-9f1c' } : e));
+    await settle();
+    expect([s.selectedId.value, player.station.value?.id, s.live.playing.value, audio.log.length]).toEqual(['rb-9f1c', 'rb-9f1c', true, plays]);
+    expect(station('rb-9f1c').streamUrl).toBe(audio.src);
+    player.dispose();
   });
 });
 

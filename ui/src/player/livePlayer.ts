@@ -1,10 +1,11 @@
-import { effect, untracked } from '@preact/signals';
+import { computed, effect, signal, untracked, type ReadonlySignal } from '@preact/signals';
 import type { AppState } from '../state/appState';
 import { LIVE_NOW } from '../state/appState';
 import type { NoticeKind } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import type { PlayerHooks } from './hooks';
 import { metadataLine } from './metadata';
+import { Reconnection, STALL_MS, TRY_TIMEOUT_MS } from './reconnect';
 
 export const METADATA_POLL_MS = 20_000;
 
@@ -17,6 +18,7 @@ export const LINES = {
   paused: 'Pausada',
   stopped: 'Parada',
   unavailable: 'Rádio indisponível',
+  reconnecting: 'Reconectando...',
 } as const;
 
 export const PLAYER_NOTICES = {
@@ -24,6 +26,7 @@ export const PLAYER_NOTICES = {
   tuneFailed: 'Não foi possível sintonizar esta rádio.',
   moveFailed: 'A rádio não respondeu. Confira o endereço do stream.',
   exitBlocked: 'Existe uma gravação em andamento. Pare a gravação antes de sair.',
+  gaveUp: 'A rádio parou de transmitir. Tente novamente mais tarde.',
 } as const;
 
 /** The part of an audio element the live player drives. */
@@ -31,6 +34,7 @@ export interface LiveAudio {
   src: string;
   volume: number;
   readonly error?: unknown;
+  readonly currentTime?: number;
   pause(): void;
   load(): void;
   play(): Promise<void>;
@@ -45,7 +49,11 @@ export interface LivePlayerDeps {
   notify(text: string, kind: NoticeKind): void;
   /** `get_metadata` through the shell; absent in demonstration mode. */
   readMetadata?: (streamUrl: string) => Promise<unknown>;
+  /** The stream a station's address names (a playlist's entry); absent in demonstration mode. */
+  resolveStream?: (streamUrl: string) => Promise<string>;
 }
+
+type StartOutcome = { kind: 'played' } | { kind: 'failed'; error: unknown } | { kind: 'superseded' };
 
 export type StepDirection = 'next' | 'previous';
 
@@ -71,23 +79,42 @@ export function clampVolume(v: number): number {
 
 /**
  * Live playback of the current station. Selecting a station and playing it are distinct: a card
- * press moves playback only when something plays, or tries the new station at once after a
- * failed start. Every start supersedes the one before it; only the newest start's outcome is
- * written to the flags.
+ * press moves playback only when something plays or connects, or tries the new station at once
+ * after a failed start. Every start supersedes the one before it; only the newest start's
+ * outcome is written to the flags. A stream that drops while wanted is reconnected by itself.
  */
 export class LivePlayer {
+  /**
+   * The station the bar, the poll and the controls act on: the catalogue's current station,
+   * except that the station last started stays while it is still the selected one, even when
+   * a directory sync has taken it out of the catalogue. What is heard is what is shown.
+   */
+  readonly station: ReadonlySignal<RadioEntry | null>;
+
   private startSeq = 0;
   /** a station a direct start or tune is already starting: its selection change must not restart it */
   private exemptId: string | null = null;
   private pollTimer: ReturnType<typeof setInterval> | undefined;
   private pollSeq = 0;
   private hasSource = false;
+  /** the user asked for live sound and has not paused or stopped since */
+  private wanted = false;
+  private pending = false;
+  private readonly held = signal<RadioEntry | null>(null);
+  private reconnection: Reconnection | null = null;
+  private stallTimer: ReturnType<typeof setTimeout> | undefined;
+  private lastTime = -1;
   private readonly disposers: (() => void)[] = [];
 
   constructor(
     private readonly s: AppState,
     private readonly deps: LivePlayerDeps,
   ) {
+    this.station = computed(() => {
+      const held = this.held.value;
+      const current = s.currentStation.value;
+      return held && held.id === s.selectedId.value && current?.id !== held.id ? held : current;
+    });
     this.attachAudio();
     let first = true;
     this.disposers.push(
@@ -100,10 +127,11 @@ export class LivePlayer {
         untracked(() => this.onSelectionChanged(id));
       }),
     );
+    this.disposers.push(effect(() => this.followReidentified(s.catalogue.value)));
     let pollKey: string | null = null;
     this.disposers.push(
       effect(() => {
-        const station = s.currentStation.value;
+        const station = this.station.value;
         const playing = s.live.playing.value;
         const key = playing && station ? station.id + '\u0000' + station.streamUrl : null;
         if (key === pollKey) return;
@@ -115,6 +143,8 @@ export class LivePlayer {
 
   dispose(): void {
     this.stopPoll();
+    this.cancelReconnection();
+    clearTimeout(this.stallTimer);
     this.deps.hooks.cancelListeningConfirmation();
     for (const d of this.disposers) d();
     this.disposers.length = 0;
@@ -126,11 +156,11 @@ export class LivePlayer {
   selectStation(station: RadioEntry): void {
     const { s, deps } = this;
     deps.hooks.countSelection(station);
-    const direct = s.live.unavailable.value && station.id !== s.currentStation.value?.id;
+    const direct = s.live.unavailable.value && station.id !== this.station.value?.id;
     if (direct) this.exempt(station.id);
     s.selectedId.value = station.id;
     if (!direct) {
-      if (!s.live.playing.value) s.live.status.value = LINES.ready;
+      if (!this.wanted) s.live.status.value = LINES.ready;
       return;
     }
     deps.hooks.stopRecordingPlayback();
@@ -155,15 +185,10 @@ export class LivePlayer {
 
   togglePlayback(): void {
     const { s, deps } = this;
-    const station = s.currentStation.value;
+    const station = this.station.value;
     if (!station) return;
-    if (s.live.playing.value || s.live.loading.value) {
-      deps.hooks.cancelListeningConfirmation();
-      this.release();
-      s.live.playing.value = false;
-      s.live.unavailable.value = false;
-      s.live.loading.value = false;
-      s.live.status.value = LINES.paused;
+    if (this.wanted || s.live.playing.value || s.live.loading.value) {
+      this.halt(LINES.paused);
       return;
     }
     deps.hooks.stopRecordingPlayback();
@@ -174,13 +199,7 @@ export class LivePlayer {
   }
 
   stopPlayback(): void {
-    const { s, deps } = this;
-    deps.hooks.cancelListeningConfirmation();
-    this.release();
-    s.live.playing.value = false;
-    s.live.loading.value = false;
-    s.live.unavailable.value = false;
-    s.live.status.value = LINES.stopped;
+    this.halt(LINES.stopped);
   }
 
   setVolume(v: number): void {
@@ -195,18 +214,14 @@ export class LivePlayer {
   }
 
   stepStation(direction: StepDirection): void {
-    const target = stepTarget(this.s.visible.value, this.s.catalogue.value, this.s.currentStation.value, direction);
+    const target = stepTarget(this.s.visible.value, this.s.catalogue.value, this.station.value, direction);
     if (target) this.tuneStation(target);
   }
 
   /** Recording playback took over the speakers. */
   pauseForRecording(line: string): void {
-    if (!this.s.live.playing.value && !this.s.live.loading.value) return;
-    this.deps.hooks.cancelListeningConfirmation();
-    this.release();
-    this.s.live.playing.value = false;
-    this.s.live.loading.value = false;
-    this.s.live.status.value = line;
+    if (!this.wanted && !this.s.live.playing.value && !this.s.live.loading.value) return;
+    this.halt(line);
   }
 
   // ---- audio element -------------------------------------------------------------------------
@@ -220,21 +235,36 @@ export class LivePlayer {
     this.s.live.loading.value = false;
     this.s.live.unavailable.value = false;
     this.deps.hooks.startListeningConfirmation();
+    this.watchForStall();
   };
 
   readonly onPause = () => {
     this.deps.hooks.cancelListeningConfirmation();
   };
 
+  readonly onTimeUpdate = () => {
+    const t = this.deps.audio.currentTime;
+    if (t === undefined || t > this.lastTime) {
+      this.lastTime = t ?? this.lastTime;
+      this.watchForStall();
+    }
+  };
+
   readonly onError = () => {
     // Errors of a source we already let go of (a reset, a newer start) are not this stream's.
     if (!this.hasSource) return;
+    if (!this.pending) return this.onDropped();
+    // A start still settling: its play request fails too and reports the failure.
     const { s } = this;
-    if (!this.pending) this.deps.hooks.countFailure(s.currentStation.value, this.deps.audio.error);
     s.live.loading.value = false;
     s.live.playing.value = false;
     s.live.unavailable.value = true;
     s.live.status.value = LINES.unavailable;
+  };
+
+  /** The server ended the stream: for a live station that is a drop, not an end. */
+  readonly onEnded = () => {
+    if (this.hasSource && !this.pending) this.onDropped();
   };
 
   private attachAudio(): void {
@@ -244,7 +274,9 @@ export class LivePlayer {
       ['waiting', this.onWaiting],
       ['playing', this.onPlaying],
       ['pause', this.onPause],
+      ['timeupdate', this.onTimeUpdate],
       ['error', this.onError],
+      ['ended', this.onEnded],
     ];
     for (const [type, cb] of pairs) a.addEventListener(type, cb);
     this.disposers.push(() => {
@@ -252,9 +284,64 @@ export class LivePlayer {
     });
   }
 
-  // ---- internals -----------------------------------------------------------------------------
+  // ---- reconnection --------------------------------------------------------------------------
 
-  private pending = false;
+  /** (Re)arms the stall watch: a stream that plays nothing for a while has dropped. */
+  private watchForStall(): void {
+    clearTimeout(this.stallTimer);
+    if (!this.hasSource || this.pending) return;
+    this.stallTimer = setTimeout(() => {
+      if (this.hasSource && !this.pending) this.onDropped();
+    }, STALL_MS);
+  }
+
+  /**
+   * The playing stream died (error, end, stall). The element lets go of it at once, so the play
+   * state never sits over a dead stream, and the player tries again by itself.
+   */
+  private onDropped(): void {
+    const { s, deps } = this;
+    const station = this.held.value;
+    deps.hooks.countFailure(station, deps.audio.error);
+    deps.hooks.cancelListeningConfirmation();
+    this.release();
+    if (!station) return this.halt(LINES.unavailable);
+    s.live.playing.value = false;
+    s.live.unavailable.value = false;
+    s.live.loading.value = true;
+    s.live.status.value = LINES.reconnecting;
+    this.reconnection = new Reconnection(
+      () => this.retry(station),
+      () => {
+        this.halt(LINES.stopped);
+        deps.notify(PLAYER_NOTICES.gaveUp, 'error');
+      },
+    );
+  }
+
+  private async retry(station: RadioEntry): Promise<boolean> {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const timedOut = new Promise<StartOutcome>((resolve) => {
+      timer = setTimeout(() => resolve({ kind: 'failed', error: null }), TRY_TIMEOUT_MS);
+    });
+    const outcome = await Promise.race([this.load(station), timedOut]);
+    clearTimeout(timer);
+    if (outcome.kind !== 'played') {
+      // a try that timed out still holds its connection; a superseded one is someone else's
+      if (outcome.kind === 'failed') this.release();
+      return false;
+    }
+    this.reconnection = null;
+    this.played();
+    return true;
+  }
+
+  private cancelReconnection(): void {
+    this.reconnection?.cancel();
+    this.reconnection = null;
+  }
+
+  // ---- internals -----------------------------------------------------------------------------
 
   private exempt(id: string): void {
     this.exemptId = id !== this.s.selectedId.value ? id : null;
@@ -266,12 +353,41 @@ export class LivePlayer {
       this.exemptId = null;
       if (skip) return;
     }
-    if (!this.s.live.playing.value) return;
-    const station = this.s.currentStation.value;
+    // Playing, connecting or reconnecting: the newly selected station is the one to hear.
+    if (!this.wanted) return;
+    const station = this.station.value;
     if (!station) return;
     this.deps.hooks.startTracking(station);
     this.s.live.loading.value = true;
     void this.start(station, PLAYER_NOTICES.moveFailed);
+  }
+
+  /**
+   * A sync that gives the station being heard a new id (same stream address) moves the
+   * selection to the new id without restarting the stream.
+   */
+  private followReidentified(catalogue: readonly RadioEntry[]): void {
+    const held = untracked(() => this.held.value);
+    if (!held || held.id !== untracked(() => this.s.selectedId.value)) return;
+    if (held.streamUrl === '' || catalogue.some((e) => e.id === held.id)) return;
+    const same = catalogue.find((e) => e.streamUrl === held.streamUrl);
+    if (!same) return;
+    this.held.value = same;
+    this.exempt(same.id);
+    this.s.selectedId.value = same.id;
+  }
+
+  /** Pause, stop, a recording's playback or giving up: no more live sound until asked again. */
+  private halt(line: string): void {
+    const { s } = this;
+    this.deps.hooks.cancelListeningConfirmation();
+    this.wanted = false;
+    this.cancelReconnection();
+    this.release();
+    s.live.playing.value = false;
+    s.live.loading.value = false;
+    s.live.unavailable.value = false;
+    s.live.status.value = line;
   }
 
   /** Closes the current connection: pause, drop the source, reload the empty element. */
@@ -279,44 +395,73 @@ export class LivePlayer {
     this.startSeq++;
     this.pending = false;
     this.hasSource = false;
+    clearTimeout(this.stallTimer);
     const a = this.deps.audio;
     a.pause();
     a.removeAttribute('src');
     a.load();
   }
 
-  private async start(station: RadioEntry, failure: string): Promise<void> {
+  /** Points the element at the station's stream (its playlist resolved) and asks it to play. */
+  private async load(station: RadioEntry): Promise<StartOutcome> {
     const { s, deps } = this;
     this.release();
     const seq = this.startSeq;
+    this.pending = true;
+    let url = station.streamUrl;
+    try {
+      if (deps.resolveStream) url = await deps.resolveStream(url);
+    } catch (error) {
+      if (seq !== this.startSeq) return { kind: 'superseded' };
+      this.pending = false;
+      return { kind: 'failed', error };
+    }
+    if (seq !== this.startSeq) return { kind: 'superseded' };
     const a = deps.audio;
-    a.src = station.streamUrl;
+    a.src = url;
     a.volume = s.live.volume.value;
     this.hasSource = true;
-    this.pending = true;
-    let ok = true;
-    let error: unknown = null;
+    this.lastTime = -1;
+    let outcome: StartOutcome = { kind: 'played' };
     try {
       await a.play();
     } catch (e) {
-      ok = false;
-      error = e;
+      outcome = { kind: 'failed', error: e ?? a.error };
     }
-    if (seq !== this.startSeq) return; // a newer start or a stop took over
+    if (seq !== this.startSeq) return { kind: 'superseded' }; // a newer start or a stop took over
     this.pending = false;
-    if (ok) {
-      s.live.unavailable.value = false;
-      // Playback (re)started: the poll restarts and the line shows the live state until the
-      // first metadata. When the flag flips, the poll reaction does that by itself.
-      if (s.live.playing.value) this.restartPoll();
-      else s.live.playing.value = true;
-    } else {
-      deps.hooks.countFailure(station, error ?? a.error);
-      s.live.playing.value = false;
-      s.live.unavailable.value = true;
-      deps.notify(failure, 'error');
+    return outcome;
+  }
+
+  private async start(station: RadioEntry, failure: string): Promise<void> {
+    const { s, deps } = this;
+    this.cancelReconnection();
+    this.wanted = true;
+    this.held.value = station;
+    const outcome = await this.load(station);
+    if (outcome.kind === 'superseded') return;
+    if (outcome.kind === 'played') {
+      this.played();
+      return;
     }
+    this.wanted = false;
+    this.release();
+    deps.hooks.countFailure(station, outcome.error);
+    s.live.playing.value = false;
+    s.live.unavailable.value = true;
     s.live.loading.value = false;
+    deps.notify(failure, 'error');
+  }
+
+  private played(): void {
+    const { s } = this;
+    s.live.unavailable.value = false;
+    // Playback (re)started: the poll restarts and the line shows the live state until the
+    // first metadata. When the flag flips, the poll reaction does that by itself.
+    if (s.live.playing.value) this.restartPoll();
+    else s.live.playing.value = true;
+    s.live.loading.value = false;
+    this.watchForStall();
   }
 
   private stopPoll(): void {
@@ -327,7 +472,7 @@ export class LivePlayer {
 
   private restartPoll(): void {
     this.stopPoll();
-    const station = this.s.currentStation.value;
+    const station = this.station.value;
     if (!this.s.live.playing.value || !station) return;
     this.s.live.status.value = LINES.live;
     const read = this.deps.readMetadata;
