@@ -9,7 +9,8 @@ export function RecordButton() {
   const app = useApp();
   const { recorder } = useRecording();
   const rec = app.state.recording.value;
-  const station = app.state.currentStation.value;
+  // the station heard, which a sync may have taken out of the list meanwhile
+  const station = app.player.station.value;
   if (rec.active) {
     const label = `Parar gravação de ${rec.radioName ?? 'rádio'}`;
     return (
