@@ -106,7 +106,8 @@ test('settings: theme buttons restyle at once, restoring the defaults disables i
   await page.getByRole('button', { name: 'Sobre' }).click();
   await page.getByRole('button', { name: 'Configurações' }).click();
   assert.equal(await page.getByRole('switch', { name: 'Reconexão automática' }).isChecked(), true);
-  assert.equal(await page.locator('[data-role=recordings-folder]').textContent(), 'Downloads\\Ondalume');
+  // the stored Windows-style default is shown as the real folder it means
+  assert.match(await page.locator('[data-role=recordings-folder]').textContent(), /^[~/][^\\]*\/Ondalume$/);
   await page.close();
 });
 

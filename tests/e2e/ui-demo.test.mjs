@@ -170,7 +170,7 @@ test('demonstration mode: a failing stream, the record warning, and the theme at
   assert.equal(await page.locator('[data-role=status-line]').textContent(), 'Rádio indisponível');
   await page.getByRole('button', { name: 'Gravar agora' }).click();
   await page.waitForFunction(() => document.querySelector('.notice-text')?.textContent?.startsWith('Modo de demonstração'));
-  assert.equal(await noticeText(page), 'Modo de demonstração: a gravação real funciona no aplicativo Windows.');
+  assert.equal(await noticeText(page), 'Modo de demonstração: a gravação real funciona no aplicativo para computador.');
   await page.evaluate(() => {
     localStorage.setItem('ondalume.theme.v1', '{"appearance":"dark","colorTheme":"solar"}');
   });

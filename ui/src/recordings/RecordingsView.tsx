@@ -8,6 +8,7 @@ import { useRecording, type RecordingFeature } from './feature';
 import { formatElapsed, formatFileSize, formatPlaybackTime } from './format';
 import { CONTROLS_HEIGHT, listWindow, ROW_GAP, ROW_HEIGHT } from './listLayout';
 import { RECORDING_TEXTS as T } from './texts';
+import { shownFolder } from '../settings/folder';
 import type { RecordingInfo } from './types';
 import { useViewport } from './useViewport';
 import './RecordingsView.css';
@@ -204,7 +205,7 @@ export function RecordingsView() {
         <RecordingList list={list} feature={feature} currentPath={currentPath} lockedPath={filePath} />
       ) : (
         !active && (
-          <EmptyState icon={Mic} title="Nenhuma gravação encontrada" text={`Os arquivos serão salvos em ${s.settings.value.folder}.`} />
+          <EmptyState icon={Mic} title="Nenhuma gravação encontrada" text={`Os arquivos serão salvos em ${shownFolder(s.settings.value.folder)}.`} />
         )
       )}
     </div>

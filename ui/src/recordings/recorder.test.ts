@@ -104,7 +104,7 @@ describe('recordStation and finishRecording', () => {
     const { s, backend, recorder, notices } = setup({ demo: true });
     s.settings.value = { ...s.settings.value, folder: 'Downloads\\Ondalume' };
     await recorder.recordStation(station('nova', 'Nova FM'));
-    expect(s.recording.value.filePath).toBe('Downloads\\Ondalume\\Nova FM.mp3');
+    expect(s.recording.value.filePath).toBe('~/Downloads/Ondalume/Nova FM.mp3');
     expect(s.recording.value.active).toBe(true);
     await recorder.finishRecording();
     expect(s.recording.value.active).toBe(false);

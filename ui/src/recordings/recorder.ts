@@ -7,6 +7,7 @@ import type { AppSettings } from '../state/settings';
 import type { NoticeKind, RecordingStatus } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import { isStalled, observeListing, SIZE_POLL_MS, startGrowth, type GrowthState } from './growth';
+import { shownFolder } from '../settings/folder';
 import { RECORDING_TEXTS as T } from './texts';
 import type { ActiveSchedule, RecordingInfo } from './types';
 
@@ -88,7 +89,7 @@ export class Recorder {
     if (!schedule) s.selectedId.value = station.id;
     const scheduled = schedule !== undefined;
     if (!deps.backend) {
-      this.becomeActive(`${this.folder}\\${station.name}.mp3`, station.name, schedule);
+      this.becomeActive(`${shownFolder(this.folder)}/${station.name}.mp3`, station.name, schedule);
       deps.notify(T.demoRecording, 'warning');
       return;
     }

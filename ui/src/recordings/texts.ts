@@ -1,10 +1,10 @@
 // What the recording features say to the user, in one place so tests hold the exact words.
 
 export const RECORDING_TEXTS = {
-  demoRecording: 'Modo de demonstração: a gravação real funciona no aplicativo Windows.',
-  demoPlayback: 'A reprodução dos MP3 fica disponível no aplicativo Windows.',
-  demoOpenFolder: 'A pasta será aberta diretamente no aplicativo Windows.',
-  demoChooseFolder: 'A seleção de pasta fica disponível no aplicativo Windows.',
+  demoRecording: 'Modo de demonstração: a gravação real funciona no aplicativo para computador.',
+  demoPlayback: 'A reprodução dos MP3 fica disponível no aplicativo para computador.',
+  demoOpenFolder: 'A pasta será aberta diretamente no aplicativo para computador.',
+  demoChooseFolder: 'A seleção de pasta fica disponível no aplicativo para computador.',
   startedManual: (name: string) => `Gravação de ${name} iniciada em MP3.`,
   startedScheduled: (name: string) => `Gravação agendada de ${name} iniciada em segundo plano.`,
   finished: 'Gravação finalizada e salva.',

@@ -5,6 +5,7 @@ import { useApp } from '../app/context';
 import { PageHeader } from '../components/PageHeader';
 import { recordingFeature } from '../recordings/feature';
 import { listeningStatistics } from '../statistics/feature';
+import { shownFolder } from './folder';
 import { DEFAULT_THEME, PALETTES, saveTheme, type Appearance } from '../theme/theme';
 import './settings.css';
 
@@ -78,7 +79,7 @@ export function SettingsView() {
         <span class="settings-label">Pasta de destino</span>
         <div class="folder-field">
           <Folder size={18} aria-hidden="true" />
-          <span class="folder-text" data-role="recordings-folder">{settings.folder}</span>
+          <span class="folder-text" data-role="recordings-folder">{shownFolder(settings.folder)}</span>
           <button type="button" class="btn" onClick={() => void recordingFeature(app).recorder.chooseRecordingsFolder()}>
             Alterar
           </button>
@@ -112,7 +113,7 @@ export function SettingsView() {
             <li>ID público da rádio selecionada;</li>
             <li>escuta contínua confirmada após 30 segundos;</li>
             <li>falhas técnicas: rede, formato, decodificador ou outra;</li>
-            <li>versão do aplicativo e do Windows.</li>
+            <li>versão do aplicativo e do sistema.</li>
           </ul>
           <strong>Não coletamos:</strong>
           <p>
