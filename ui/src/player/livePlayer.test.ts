@@ -63,7 +63,7 @@ class FakeAudio implements LiveAudio {
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
 
-function setup(opts: { metadata?: (url: string) => Promise<unknown>; catalogue?: string } = {}) {
+function setup(opts: { metadata?: (url: string) => Promise<unknown>; catalogue?: string; resolve?: (url: string) => Promise<string> } = {}) {
   const store = new MemoryStore();
   if (opts.catalogue) store.setItem(KEYS.radios, opts.catalogue);
   const s = createAppState(store, 0, 'https://api.example');
@@ -73,7 +73,7 @@ function setup(opts: { metadata?: (url: string) => Promise<unknown>; catalogue?:
   const notices: string[] = [];
   const failures: unknown[] = [];
   const hooks = { ...playerHooks, countFailure: (_st: RadioEntry | null, e: unknown) => failures.push(e) };
-  const player = new LivePlayer(s, { audio, hooks, notify: (t) => notices.push(t), readMetadata: opts.metadata });
+  const player = new LivePlayer(s, { audio, hooks, notify: (t) => notices.push(t), readMetadata: opts.metadata, resolveStream: opts.resolve });
   const station = (id: string) => s.catalogue.value.find((e) => e.id === id) as RadioEntry;
   return { s, audio, player, notices, failures, station };
 }
@@ -357,6 +357,31 @@ describe('the station heard is the station shown', () => {
     await settle();
     expect([s.selectedId.value, player.station.value?.id, s.live.playing.value, audio.log.length]).toEqual(['rb-9f1c', 'rb-9f1c', true, plays]);
     expect(station('rb-9f1c').streamUrl).toBe(audio.src);
+    player.dispose();
+  });
+});
+
+describe('playlist addresses', () => {
+  it('plays the stream the backend resolves, and reads its metadata there', async () => {
+    const read: string[] = [];
+    const { s, audio, player } = setup({
+      resolve: async (url) => (url.endsWith('sds-rs') ? 'http://relay.test/live.mp3' : url),
+      metadata: async (url) => (read.push(url), { title: 'Agora' }),
+    });
+    player.togglePlayback();
+    await settle();
+    await settle();
+    expect([audio.src, s.live.playing.value, read]).toEqual(['http://relay.test/live.mp3', true, ['http://relay.test/live.mp3']]);
+    player.dispose();
+  });
+
+  it('a playlist that cannot be read is a failed start', async () => {
+    const { s, audio, player, notices } = setup({ resolve: () => Promise.reject(new Error('sem playlist')) });
+    player.togglePlayback();
+    await settle();
+    expect([s.live.playing.value, s.live.unavailable.value, s.live.loading.value, notices, audio.log.some((l) => l.startsWith('play'))]).toEqual([
+      false, true, false, [PLAYER_NOTICES.startFailed], false,
+    ]);
     player.dispose();
   });
 });

@@ -97,6 +97,8 @@ export class LivePlayer {
   private pollTimer: ReturnType<typeof setInterval> | undefined;
   private pollSeq = 0;
   private hasSource = false;
+  /** the address the element was last given: the station's, or the stream its playlist names */
+  private sourceUrl = '';
   /** the user asked for live sound and has not paused or stopped since */
   private wanted = false;
   private pending = false;
@@ -418,6 +420,7 @@ export class LivePlayer {
     }
     if (seq !== this.startSeq) return { kind: 'superseded' };
     const a = deps.audio;
+    this.sourceUrl = url;
     a.src = url;
     a.volume = s.live.volume.value;
     this.hasSource = true;
@@ -478,8 +481,9 @@ export class LivePlayer {
     const read = this.deps.readMetadata;
     if (!read) return;
     const seq = this.pollSeq;
+    const url = this.sourceUrl || station.streamUrl;
     const once = () => {
-      read(station.streamUrl).then(
+      read(url).then(
         (answer) => {
           if (seq !== this.pollSeq) return; // the station or the playing flag changed meanwhile
           const line = metadataLine(answer);
