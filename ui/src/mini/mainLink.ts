@@ -11,12 +11,16 @@ export const miniPlayerLink: StartupTask = (app) => {
   if (!isDesktopShell()) return;
   const s = app.state;
   // a mini window that is not there (or not yet) simply misses this one
-  const send = orderedSender(() => emitTo('mini', MINI_STATE_EVENT, untracked(() => miniStateOf(s, app.player.station.value))));
+  // The desktop program reads this same message for the desktop's media controls, which also
+  // show the song on air and tell a pause from a stop; the mini window ignores those fields.
+  const stateNow = () => ({ ...miniStateOf(s, app.player.station.value), ...app.player.song.value, playback: app.player.playback.value });
+  const send = orderedSender(() => emitTo('mini', MINI_STATE_EVENT, untracked(stateNow)));
   const publish = () => void send();
 
   const stopPublishing = effect(() => {
     const station = app.player.station.value;
     void [station?.id, station?.logo, s.live.status.value, s.live.playing.value, s.live.loading.value, s.live.volume.value];
+    void [app.player.song.value, app.player.playback.value];
     publish();
   });
 

@@ -433,6 +433,22 @@ describe('metadata poll', () => {
     expect(calls).toHaveLength(3);
   });
 
+  it('keeps the song on air and whether playback was paused or stopped, for the desktop media controls', async () => {
+    const answers = [{ artist: 'Artista', title: 'Musica', raw: 'Artista - Musica' }, { artist: '', title: '', raw: 'Programa da Manhã' }];
+    const { player } = setup({ metadata: async () => answers.shift() });
+    const seen = () => [player.playback.value, player.song.value];
+    player.togglePlayback();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen()).toEqual(['playing', { artist: 'Artista', title: 'Musica' }]);
+    await vi.advanceTimersByTimeAsync(METADATA_POLL_MS);
+    expect(seen()).toEqual(['playing', { artist: '', title: 'Programa da Manhã' }]);
+    player.togglePlayback();
+    expect(seen()).toEqual(['paused', { artist: '', title: '' }]);
+    player.stopPlayback();
+    expect(player.playback.value).toBe('stopped');
+    player.dispose();
+  });
+
   it('drops an answer that arrives after the station changed, and survives failed reads', async () => {
     let release: (v: unknown) => void = () => {};
     const { s, player, station } = setup({

@@ -4,7 +4,7 @@ import { LIVE_NOW } from '../state/appState';
 import type { NoticeKind } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import type { PlayerHooks } from './hooks';
-import { metadataLine } from './metadata';
+import { metadataLine, songOf } from './metadata';
 import { Reconnection, STALL_MS, TRY_TIMEOUT_MS } from './reconnect';
 
 export const METADATA_POLL_MS = 20_000;
@@ -57,6 +57,15 @@ type StartOutcome = { kind: 'played' } | { kind: 'failed'; error: unknown } | { 
 
 export type StepDirection = 'next' | 'previous';
 
+/** Whether live sound is wanted, or was last paused or stopped (the desktop's media controls tell them apart). */
+export type Playback = 'playing' | 'paused' | 'stopped';
+
+/** The song on air from the last metadata read; both empty when none is known. */
+export interface Song {
+  artist: string;
+  title: string;
+}
+
 /** The station `stepStation` tunes: walks the visible list, else the whole catalogue. */
 export function stepTarget(
   visible: readonly RadioEntry[],
@@ -90,6 +99,8 @@ export class LivePlayer {
    * a directory sync has taken it out of the catalogue. What is heard is what is shown.
    */
   readonly station: ReadonlySignal<RadioEntry | null>;
+  readonly playback = signal<Playback>('stopped');
+  readonly song = signal<Song>({ artist: '', title: '' });
 
   private startSeq = 0;
   /** a station a direct start or tune is already starting: its selection change must not restart it */
@@ -190,7 +201,7 @@ export class LivePlayer {
     const station = this.station.value;
     if (!station) return;
     if (this.wanted || s.live.playing.value || s.live.loading.value) {
-      this.halt(LINES.paused);
+      this.halt(LINES.paused, 'paused');
       return;
     }
     deps.hooks.stopRecordingPlayback();
@@ -201,7 +212,7 @@ export class LivePlayer {
   }
 
   stopPlayback(): void {
-    this.halt(LINES.stopped);
+    this.halt(LINES.stopped, 'stopped');
   }
 
   setVolume(v: number): void {
@@ -223,7 +234,7 @@ export class LivePlayer {
   /** Recording playback took over the speakers. */
   pauseForRecording(line: string): void {
     if (!this.wanted && !this.s.live.playing.value && !this.s.live.loading.value) return;
-    this.halt(line);
+    this.halt(line, 'paused');
   }
 
   // ---- audio element -------------------------------------------------------------------------
@@ -307,7 +318,7 @@ export class LivePlayer {
     deps.hooks.countFailure(station, deps.audio.error);
     deps.hooks.cancelListeningConfirmation();
     this.release();
-    if (!station) return this.halt(LINES.unavailable);
+    if (!station) return this.halt(LINES.unavailable, 'stopped');
     s.live.playing.value = false;
     s.live.unavailable.value = false;
     s.live.loading.value = true;
@@ -315,7 +326,7 @@ export class LivePlayer {
     this.reconnection = new Reconnection(
       () => this.retry(station),
       () => {
-        this.halt(LINES.stopped);
+        this.halt(LINES.stopped, 'stopped');
         deps.notify(PLAYER_NOTICES.gaveUp, 'error');
       },
     );
@@ -380,8 +391,9 @@ export class LivePlayer {
   }
 
   /** Pause, stop, a recording's playback or giving up: no more live sound until asked again. */
-  private halt(line: string): void {
+  private halt(line: string, playback: Exclude<Playback, 'playing'>): void {
     const { s } = this;
+    this.playback.value = playback;
     this.deps.hooks.cancelListeningConfirmation();
     this.wanted = false;
     this.cancelReconnection();
@@ -440,6 +452,7 @@ export class LivePlayer {
     const { s, deps } = this;
     this.cancelReconnection();
     this.wanted = true;
+    this.playback.value = 'playing';
     this.held.value = station;
     const outcome = await this.load(station);
     if (outcome.kind === 'superseded') return;
@@ -448,6 +461,7 @@ export class LivePlayer {
       return;
     }
     this.wanted = false;
+    this.playback.value = 'stopped';
     this.release();
     deps.hooks.countFailure(station, outcome.error);
     s.live.playing.value = false;
@@ -475,6 +489,7 @@ export class LivePlayer {
 
   private restartPoll(): void {
     this.stopPoll();
+    this.song.value = { artist: '', title: '' };
     const station = this.station.value;
     if (!this.s.live.playing.value || !station) return;
     this.s.live.status.value = LINES.live;
@@ -487,7 +502,9 @@ export class LivePlayer {
         (answer) => {
           if (seq !== this.pollSeq) return; // the station or the playing flag changed meanwhile
           const line = metadataLine(answer);
-          if (line !== '') this.s.live.status.value = line;
+          if (line === '') return;
+          this.s.live.status.value = line;
+          this.song.value = songOf(answer, line);
         },
         () => {},
       );

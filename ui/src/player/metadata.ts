@@ -19,3 +19,11 @@ export function metadataLine(m: unknown): string {
   if (t !== '') return t;
   return text(raw);
 }
+
+/** The song a metadata answer names; a line without a title is the title itself. */
+export function songOf(m: unknown, line: string): { artist: string; title: string } {
+  const { artist, title } = (m ?? {}) as StreamMetadata;
+  const a = text(artist);
+  const t = text(title);
+  return t !== '' ? { artist: a, title: t } : { artist: '', title: line };
+}
