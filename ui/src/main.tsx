@@ -4,6 +4,8 @@ import { initTheme } from './theme/theme';
 import { windowLabel } from './shell/bridge';
 import { App } from './app/App';
 import { MiniPlayer } from './mini/MiniPlayer';
+import { openCatalogueStorage } from './state/catalogueStorage';
+import { defaultStore } from './state/storage';
 
 // The theme comes first so nothing is ever shown in the wrong colours.
 initTheme();
@@ -18,6 +20,7 @@ if (root) {
     audio.preload = 'none';
     audio.hidden = true;
     document.body.appendChild(audio);
-    render(<App audio={audio} />, root);
+    // The catalogue is read from IndexedDB before the first display, so it is never shown empty.
+    void openCatalogueStorage(defaultStore()).then((catalogue) => render(<App audio={audio} catalogue={catalogue} />, root));
   }
 }

@@ -4,6 +4,7 @@ import { NoticeView } from '../notices/NoticeView';
 import { PlayerBar } from '../player/PlayerBar';
 import { RecordingModals } from '../recordings/RecordingModals';
 import { startPersistence } from '../state/persistence';
+import type { CatalogueStorage } from '../state/catalogueStorage';
 import { defaultStore } from '../state/storage';
 import { AddStationForm } from '../stations/AddStationForm';
 import { createAppContext, type AppContext } from './context';
@@ -41,9 +42,9 @@ function Modals({ app }: { app: AppContext }) {
   ) : null;
 }
 
-export function App({ audio }: { audio: LiveAudio }) {
+export function App({ audio, catalogue }: { audio: LiveAudio; catalogue: CatalogueStorage }) {
   const app = useMemo(() => {
-    const ctx = createAppContext(defaultStore(), audio);
+    const ctx = createAppContext(defaultStore(), audio, catalogue);
     for (const v of VIEWS) ctx.viewHooks.set(v.id, { enter: v.onEnter && (() => v.onEnter?.(ctx)), leave: v.onLeave && (() => v.onLeave?.(ctx)) });
     return ctx;
   }, []);

@@ -1,8 +1,10 @@
 import { createAppState, type AppState } from '../state/appState';
-import { defaultStore, type TextStore } from '../state/storage';
+import type { CatalogueStorage } from '../state/catalogueStorage';
+import type { TextStore } from '../state/storage';
 import { createNotifier, type Notifier } from '../notices/notices';
 import { LivePlayer, type LiveAudio } from '../player/livePlayer';
 import { playerHooks } from '../player/hooks';
+import { resolveStream } from '../player/resolveStream';
 import { config, invoke, isDesktopShell } from '../shell/bridge';
 import type { ViewId } from '../state/types';
 import type { RadioEntry } from '../stations/types';
@@ -24,14 +26,15 @@ export interface AppContext {
 
 let instance: AppContext | null = null;
 
-export function createAppContext(store = defaultStore(), audio: LiveAudio): AppContext {
-  const state = createAppState(store);
+export function createAppContext(store: TextStore | undefined, audio: LiveAudio, catalogueStorage: CatalogueStorage): AppContext {
+  const state = createAppState(store, undefined, undefined, catalogueStorage);
   const notices = createNotifier(state.notice);
   const player = new LivePlayer(state, {
     audio,
     hooks: playerHooks,
     notify: notices.showNotice,
     readMetadata: isDesktopShell() ? (streamUrl) => invoke('get_metadata', { streamUrl }) : undefined,
+    resolveStream: isDesktopShell() ? resolveStream : undefined,
   });
   const viewHooks: AppContext['viewHooks'] = new Map();
   const ctx: AppContext = {
@@ -56,7 +59,7 @@ export function createAppContext(store = defaultStore(), audio: LiveAudio): AppC
       notices.showNotice('Rádio adicionada à sua biblioteca.', 'success');
     },
     syncDirectory(automatic = false) {
-      return syncDirectory(state, { site: config.site, fetch: (...a) => fetch(...a), store, notify: notices.showNotice }, automatic);
+      return syncDirectory(state, { endpoints: config, fetch: (...a) => fetch(...a), store, notify: notices.showNotice }, automatic);
     },
   };
   instance = ctx;

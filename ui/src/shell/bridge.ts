@@ -7,12 +7,18 @@ export type WindowLabel = 'main' | 'mini';
 export interface ServiceConfig {
   /** product web site: station directory, links */
   site: string;
-  /** ranking and logo service */
+  /** ranking and logo service; empty when there is none */
   api: string;
   /** map tile template with {z} {x} {y} and optionally {s} */
   tiles: string;
   /** support e-mail address */
   support: string;
+  /** full address of a station directory in the product's own format; empty: the open directory */
+  directory: string;
+  /** base address of one Radio Browser server, used as it is; empty: one from the server list */
+  radiobrowser: string;
+  /** address of Radio Browser's server list */
+  radiobrowserServers: string;
 }
 
 export type UpdateEvent =
@@ -49,9 +55,12 @@ declare global {
 /** Addresses used when no shell provides its own (demonstration mode). */
 export const DEFAULT_CONFIG: ServiceConfig = {
   site: 'https://ondalume.com.br',
-  api: 'https://api.ondalume.com.br',
+  api: '',
   tiles: 'https://{s}.tile.openstreetmap.org/{z}/{x}/{y}.png',
   support: 'suporte@ondalume.com.br',
+  directory: '',
+  radiobrowser: '',
+  radiobrowserServers: 'https://all.api.radio-browser.info/json/servers',
 };
 
 function shell(): ShellBridge | undefined {
@@ -74,7 +83,7 @@ function stripSlash(text: string): string {
 
 /**
  * Service addresses: the shell's values where given (text that is not empty once trimmed and,
- * for the two hosts, once the closing slashes are gone), else the defaults.
+ * for the base addresses, once the closing slashes are gone), else the defaults.
  */
 export function serviceConfig(given: unknown = shell()?.config): ServiceConfig {
   const out: ServiceConfig = { ...DEFAULT_CONFIG };
@@ -83,7 +92,7 @@ export function serviceConfig(given: unknown = shell()?.config): ServiceConfig {
     for (const key of Object.keys(out) as (keyof ServiceConfig)[]) {
       const v = g[key];
       if (typeof v !== 'string') continue;
-      const value = key === 'site' || key === 'api' ? stripSlash(v.trim()) : v.trim();
+      const value = key === 'site' || key === 'api' || key === 'radiobrowser' ? stripSlash(v.trim()) : v.trim();
       if (value !== '') out[key] = value;
     }
   }

@@ -6,8 +6,9 @@ import { filterStations, genreOptions, regionOptions, sortStations } from '../st
 import type { RadioEntry, SortOrder } from '../stations/types';
 import { loadTheme, type ThemeSettings } from '../theme/theme';
 import { currentStationOf, readCatalogue } from './catalogueStore';
+import { textCatalogueStorage, type CatalogueStorage } from './catalogueStorage';
 import { normalizeSettings, type AppSettings } from './settings';
-import { KEYS, readStoredJson, readText, type TextStore } from './storage';
+import { KEYS, parseStoredJson, readStoredJson, readText, type TextStore } from './storage';
 import type {
   ContactSeed,
   CoverTable,
@@ -24,9 +25,17 @@ export const DEFAULT_SELECTED = 'sds-rs';
 export const DEFAULT_VOLUME = 0.72;
 export const LIVE_NOW = 'Ao vivo agora';
 
-/** The main window's state holder. One instance per document; tests build their own. */
-export function createAppState(store: TextStore | undefined, now = Date.now(), apiBase = serviceConfig().api) {
-  const catalogue = signal<RadioEntry[]>(readCatalogue(readStoredJson(KEYS.radios, null, store), builtinStations(apiBase)));
+/**
+ * The main window's state holder. One instance per document; tests build their own. The
+ * catalogue comes from its own storage (IndexedDB in the page), the rest from `store`.
+ */
+export function createAppState(
+  store: TextStore | undefined,
+  now = Date.now(),
+  apiBase = serviceConfig().api,
+  catalogueStorage: CatalogueStorage = textCatalogueStorage(store),
+) {
+  const catalogue = signal<RadioEntry[]>(readCatalogue(parseStoredJson(catalogueStorage.text, null), builtinStations(apiBase)));
   const schedules = signal<ScheduleEntry[]>(readSchedules(readStoredJson<unknown>(KEYS.schedules, [], store)));
   const storedRanking = readStoredJson<unknown>(KEYS.topSongs, null, store);
   const storedCovers = readStoredJson<unknown>(KEYS.topSongCovers, {}, store);
@@ -59,6 +68,7 @@ export function createAppState(store: TextStore | undefined, now = Date.now(), a
 
   return {
     catalogue,
+    catalogueStorage,
     schedules,
     selectedId,
     currentStation,

@@ -5,12 +5,13 @@ import { KEYS, writeJson, writeText, type TextStore } from './storage';
 /**
  * Writes each persisted item back whole after every change. Called once right after the first
  * display: effects run at creation, so the first write happens at once and in this order
- * (catalogue, schedules, ranking when one is held, covers, selected id, settings).
+ * (catalogue, to its own storage; schedules, ranking when one is held, covers, selected id,
+ * settings).
  */
 export function startPersistence(s: AppState, store: TextStore | undefined): () => void {
   const disposers = [
     effect(() => {
-      writeJson(KEYS.radios, s.catalogue.value, store);
+      s.catalogueStorage.write(JSON.stringify(s.catalogue.value));
     }),
     effect(() => {
       writeJson(KEYS.schedules, s.schedules.value, store);

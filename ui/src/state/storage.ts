@@ -45,7 +45,11 @@ export function readText(key: string, store = defaultStore()): string | null {
  * fallback when nothing, an empty text or unparsable text is stored. Never throws.
  */
 export function readStoredJson<T>(key: string, fallback: T, store = defaultStore()): T {
-  const raw = readText(key, store);
+  return parseStoredJson(readText(key, store), fallback);
+}
+
+/** The same reading for a stored text held elsewhere (the catalogue's). */
+export function parseStoredJson<T>(raw: string | null, fallback: T): T {
   if (raw === null || raw === '') return fallback;
   try {
     return JSON.parse(raw) as T;
@@ -53,9 +57,6 @@ export function readStoredJson<T>(key: string, fallback: T, store = defaultStore
     return fallback;
   }
 }
-
-/** Keys whose last write the storage refused (full, typically: a large directory). */
-export const refusedWrites = new Set<string>();
 
 /**
  * Writes are best effort: a full or disabled storage must not break the UI; the in-memory state
@@ -65,10 +66,8 @@ export function writeText(key: string, value: string, store = defaultStore()): b
   try {
     if (!store) return false;
     store.setItem(key, value);
-    refusedWrites.delete(key);
     return true;
   } catch {
-    refusedWrites.add(key);
     return false;
   }
 }

@@ -37,8 +37,8 @@ describe('mergeDirectory', () => {
   const builtin = builtinStations('https://api.example');
 
   it('replaces built-in stations, but a favourite moves to the directory station with the same stream', () => {
-    const sds = builtin[0];
-    const merged = mergeDirectory(builtin, [item({ id: 'dir-sds', streamUrl: sds.streamUrl, genres: ['Gaúcha', ' ', 7, ' Pop '] })]);
+    const sds = { ...builtin[0], streamUrl: 'https://dir.example/sds' };
+    const merged = mergeDirectory([sds, ...builtin.slice(1)], [item({ id: 'dir-sds', streamUrl: sds.streamUrl, genres: ['Gaúcha', ' ', 7, ' Pop '] })]);
     expect(merged).toHaveLength(1);
     expect(merged[0]).toMatchObject({ id: 'dir-sds', favorite: true, category: 'Gaúcha · Pop', genres: ['Gaúcha', 'Pop'], source: 'site' });
   });

@@ -5,7 +5,6 @@ import type { RadioEntry } from './types';
 
 export const NEW_STATION_WINDOW_MS = 604_800_000; // 7 days
 export const SYNC_INTERVAL_MS = 86_400_000; // 24 hours
-export const DIRECTORY_PATH = '/api/v1/radios';
 
 const BLANK = /\s/;
 
@@ -135,14 +134,20 @@ function nonEmptyText(v: unknown): v is string {
  * each inheriting notes, favourite mark and missing dates from the entry it takes over (same
  * id, else same stream address), then the user's own stations that the directory did not
  * replace. Built-in and earlier directory stations that the answer no longer lists are gone.
- * An id the answer lists twice is taken from its first playable item.
+ * An id the answer lists twice is taken from its first playable item. `adopted` names, by item
+ * id, entries an item takes over that neither its id nor its stream address would find (the
+ * built-in stations found by name in the open directory).
  */
-export function mergeDirectory(current: readonly RadioEntry[], items: readonly unknown[]): RadioEntry[] {
+export function mergeDirectory(
+  current: readonly RadioEntry[],
+  items: readonly unknown[],
+  adopted: ReadonlyMap<string, RadioEntry> = new Map(),
+): RadioEntry[] {
   const byId = new Map<string, RadioEntry>();
   const byStream = new Map<string, RadioEntry>();
   for (const e of current) {
     byId.set(e.id, e);
-    byStream.set(e.streamUrl, e);
+    if (e.streamUrl !== '') byStream.set(e.streamUrl, e);
   }
   const built: RadioEntry[] = [];
   const builtIds = new Set<string>();
@@ -151,7 +156,7 @@ export function mergeDirectory(current: readonly RadioEntry[], items: readonly u
     const { id, name, streamUrl } = item;
     if (!nonEmptyText(id) || !nonEmptyText(name) || !nonEmptyText(streamUrl) || !isHttpUrl(streamUrl)) continue;
     if (builtIds.has(id)) continue; // a repeated id keeps its first item: one card, one favourite mark per id
-    const previous = byId.get(id) ?? byStream.get(streamUrl);
+    const previous = byId.get(id) ?? byStream.get(streamUrl) ?? adopted.get(id);
     built.push(entryFromItem(item, previous));
     builtIds.add(id);
   }

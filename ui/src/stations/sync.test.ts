@@ -11,12 +11,14 @@ function answer(status: number, body: string): typeof fetch {
   return (async () => response(status, body)) as typeof fetch;
 }
 
+const PRODUCT = { directory: 'https://site.example/api/v1/radios', radiobrowser: '', radiobrowserServers: '' };
+
 function setup() {
   const store = new MemoryStore();
   store.setItem(KEYS.radiosLastSync, '123');
   const s = createAppState(store, 0, 'https://api.example');
   const notices: [string, string][] = [];
-  const deps = (f: typeof fetch) => ({ site: 'https://site.example', fetch: f, store, notify: (t: string, k: string) => notices.push([t, k]), now: () => 999 });
+  const deps = (f: typeof fetch) => ({ endpoints: PRODUCT, fetch: f, store, notify: (t: string, k: string) => notices.push([t, k]), now: () => 999 });
   return { s, store, notices, deps };
 }
 
@@ -98,7 +100,7 @@ describe('a directory too large for the storage', () => {
     const stop = startPersistence(s, store);
     const big = { items: Array.from({ length: 500 }, (_, i) => ({ id: `d${i}`, name: `R${i}`, streamUrl: `http://s.example/${i}`, playerEnabled: true })) };
     const notices: string[] = [];
-    await syncDirectory(s, { site: 'https://site.example', fetch: answer(200, JSON.stringify(big)), store, notify: (t) => notices.push(t) });
+    await syncDirectory(s, { endpoints: PRODUCT, fetch: answer(200, JSON.stringify(big)), store, notify: (t) => notices.push(t) });
     expect(s.catalogue.value).toHaveLength(500);
     expect(store.getItem(KEYS.radiosLastSync)).toBeNull();
     expect(notices).toEqual(['Lista atualizada: 500 rádios do Ondalume.']);

@@ -1,0 +1,103 @@
+import { KEYS, removeKey, writeText, type TextStore } from './storage';
+
+// Where the station catalogue is kept. Local storage holds about 5 MB per origin, less than a
+// directory of 10,000 stations, so the catalogue lives in IndexedDB, under the same key and in
+// the same compact JSON text as before. A catalogue an older version left in local storage moves
+// over once, at the first start that finds none in IndexedDB. Where IndexedDB cannot be opened
+// the catalogue stays in local storage, as it always was.
+
+export interface CatalogueStorage {
+  /** The stored catalogue's text as this start found it, or null when there is none. */
+  readonly text: string | null;
+  /** Stores the whole catalogue; writes land in the order they were made. */
+  write(text: string): void;
+  /** Whether the latest write is stored, once it has landed. */
+  saved(): Promise<boolean>;
+}
+
+export const CATALOGUE_DB = 'ondalume';
+const DB_VERSION = 1;
+const OBJECT_STORE = 'catalogue';
+
+/** The catalogue under its key in a text store (local storage; a stand-in in tests). */
+export function textCatalogueStorage(store: TextStore | undefined): CatalogueStorage {
+  let last = true;
+  let text: string | null = null;
+  try {
+    text = store ? store.getItem(KEYS.radios) : null;
+  } catch {
+    /* storage disabled: nothing stored */
+  }
+  return {
+    text,
+    write(value) {
+      last = writeText(KEYS.radios, value, store);
+    },
+    saved: () => Promise.resolve(last),
+  };
+}
+
+function requestResult<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
+  const request = factory.open(CATALOGUE_DB, DB_VERSION);
+  request.onupgradeneeded = () => request.result.createObjectStore(OBJECT_STORE);
+  return requestResult(request);
+}
+
+function put(db: IDBDatabase, text: string): Promise<boolean> {
+  return new Promise((resolve) => {
+    try {
+      const tx = db.transaction(OBJECT_STORE, 'readwrite');
+      tx.objectStore(OBJECT_STORE).put(text, KEYS.radios);
+      tx.oncomplete = () => resolve(true);
+      tx.onerror = tx.onabort = () => resolve(false);
+    } catch {
+      resolve(false); // the connection was closed under us (the database is being deleted)
+    }
+  });
+}
+
+async function read(db: IDBDatabase): Promise<string | null> {
+  const value = await requestResult(db.transaction(OBJECT_STORE, 'readonly').objectStore(OBJECT_STORE).get(KEYS.radios));
+  return typeof value === 'string' ? value : null;
+}
+
+/**
+ * The catalogue storage of this start: IndexedDB with the old local storage catalogue moved
+ * in, or local storage itself when IndexedDB is not available.
+ */
+export async function openCatalogueStorage(local: TextStore | undefined, factory = globalThis.indexedDB): Promise<CatalogueStorage> {
+  let db: IDBDatabase;
+  let text: string | null;
+  try {
+    db = await openDatabase(factory);
+    text = await read(db);
+  } catch {
+    return textCatalogueStorage(local);
+  }
+  // Another page deleting the database (a reset) must not wait for this one to close.
+  db.onversionchange = () => db.close();
+  const legacy = textCatalogueStorage(local).text;
+  if (text === null && legacy !== null) {
+    if (!(await put(db, legacy))) {
+      db.close();
+      return textCatalogueStorage(local);
+    }
+    text = legacy;
+  }
+  if (legacy !== null) removeKey(KEYS.radios, local);
+  let last = Promise.resolve(true);
+  return {
+    text,
+    write(value) {
+      last = put(db, value);
+    },
+    saved: () => last,
+  };
+}
