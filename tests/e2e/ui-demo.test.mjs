@@ -1,7 +1,7 @@
 // The UI opened in an ordinary browser, without any shell: demonstration mode, the stored
 // state and its defaults, the station list, notices, themes and the frame's measures. The
-// built document is served as static files; the product's directory address is answered by
-// the test, everything else of the product's hosts is refused.
+// built document is served as static files; the open directory's addresses are answered by
+// the test, everything else of its hosts and of the product's is refused.
 import assert from 'node:assert/strict';
 import { mkdir, readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -12,16 +12,19 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, CHROMIUM_ARGS } from './lib/browser.mjs';
 import { repoRoot } from './lib/ondalume.mjs';
 
-const dist = join(repoRoot, 'ui/dist');
+const dist = process.env.ONDALUME_UI_DIST ?? join(repoRoot, 'ui/dist');
 const artifacts = process.env.ONDALUME_ARTIFACTS ?? join(repoRoot, 'artifacts');
 
-const DIRECTORY = 'https://ondalume.com.br/api/v1/radios';
+// The open directory as the page reaches it: Radio Browser's server list, then one server.
+const SERVER_LIST = 'https://all.api.radio-browser.info/json/servers';
+const DIRECTORY = 'https://de1.api.radio-browser.info/json/stations/bycountrycodeexact/BR?hidebroken=true';
+const rb = (uuid, name, fields) => ({ stationuuid: uuid, name, url: `http://127.0.0.1:9/${uuid}.mp3`, url_resolved: '', homepage: '', favicon: '', tags: '', state: '', lastcheckok: 1, geo_lat: null, geo_long: null, ...fields });
 const items = [
-  { id: 'poa-1', name: 'Gaúcha Sul', streamUrl: 'http://127.0.0.1:9/a.mp3', playerEnabled: true, city: 'Porto Alegre', state: 'RS', region: 'Sul', genres: ['Notícias'], frequency: 93.7, frequencyUnit: 'MHz', dialLabel: '93.7 FM', createdAt: new Date(Date.now() - 86400000).toISOString() },
-  { id: 'sp-am', name: 'Bandeirantes AM', streamUrl: 'http://127.0.0.1:9/b.mp3', playerEnabled: true, city: 'São Paulo', state: 'SP', region: 'Sudeste', genres: ['Esportes'], frequency: 540, frequencyUnit: 'kHz', createdAt: '2025-01-01T00:00:00Z' },
-  { id: 'xss', name: '<img src=x onerror="window.__pwned=1">', streamUrl: 'http://127.0.0.1:9/c.mp3', playerEnabled: true, city: '  ', state: 'RS', region: 'Sul', genres: ['Pop'], frequency: 107.9, frequencyUnit: 'MHz' },
-  { id: 'off', name: 'Desligada', streamUrl: 'http://127.0.0.1:9/d.mp3', playerEnabled: false },
-  { id: 'rtmp', name: 'Outro esquema', streamUrl: 'rtmp://127.0.0.1/e', playerEnabled: true },
+  rb('poa-1', 'Gaúcha Sul', { state: 'Rio Grande do Sul', tags: 'Notícias,FM 93.7' }),
+  rb('sp-am', 'Bandeirantes São Paulo', { state: 'São Paulo', tags: 'Esportes,AM 540' }),
+  rb('xss', '<img src=x onerror="window.__pwned=1">', { state: 'rio grande do sul', tags: 'Pop,107.9 FM' }),
+  rb('off', 'Desligada', { lastcheckok: 0 }),
+  rb('rtmp', 'Outro esquema', { url: 'rtmp://127.0.0.1/e' }),
 ];
 
 let server, origin, browser;
@@ -49,9 +52,11 @@ after(async () => {
 });
 
 /** A fresh browser profile; `storage` is put in place before the page's scripts run. */
-async function open({ storage = {}, directory = { status: 200, body: { items } }, colorScheme = 'light', width = 1280 } = {}) {
+async function open({ storage = {}, directory = { status: 200, body: items }, colorScheme = 'light', width = 1280 } = {}) {
   const context = await browser.newContext({ viewport: { width, height: 800 }, colorScheme });
   let directoryCalls = 0;
+  await context.route(/^https:\/\/[^/]*radio-browser\.info\//, (route) => route.abort());
+  await context.route(SERVER_LIST, (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify([{ ip: '127.0.0.1', name: 'de1.api.radio-browser.info' }]) }));
   await context.route(DIRECTORY, (route) => {
     directoryCalls++;
     return route.fulfill({ status: directory.status, contentType: 'application/json', body: typeof directory.body === 'string' ? directory.body : JSON.stringify(directory.body) });
@@ -73,13 +78,28 @@ const count = (page) => page.locator('.station-count').textContent();
 const cardNames = (page) => page.locator('.station-card .card-name').allTextContents();
 const nav = (page, label) => page.locator('.nav-btn .nav-label', { hasText: new RegExp(`^${label}$`) });
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+/** The catalogue's text in its own store (IndexedDB), once its first write has landed. */
+const storedCatalogue = (page) =>
+  page.evaluate(async () => {
+    for (;;) {
+      const db = await new Promise((r) => { const q = indexedDB.open('ondalume'); q.onsuccess = () => r(q.result); });
+      const text = db.objectStoreNames.contains('catalogue')
+        ? await new Promise((r) => { const q = db.transaction('catalogue').objectStore('catalogue').get('ondalume.radios.v1'); q.onsuccess = () => r(q.result); })
+        : undefined;
+      db.close();
+      if (typeof text === 'string') return text;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  });
 
 test('first start: built-in list, SDS current, the five keys written, then the automatic sync', async () => {
   const { context, page } = await open({ directory: { status: 500, body: '{}' } });
   assert.equal(await count(page), '19 estações');
   assert.match(await page.locator('.player-bar').textContent(), /Rádio SDS RS/);
+  // the catalogue has its own store; the other four keys are in local storage
+  assert.equal(JSON.parse(await storedCatalogue(page)).length, 19);
   const keys = await page.evaluate(() => Object.keys(localStorage).sort());
-  assert.deepEqual(keys, ['ondalume.radios.v1', 'ondalume.schedules.v1', 'ondalume.selected', 'ondalume.settings.v1', 'ondalume.top-song-covers.v2']);
+  assert.deepEqual(keys, ['ondalume.schedules.v1', 'ondalume.selected', 'ondalume.settings.v1', 'ondalume.top-song-covers.v2']);
   assert.equal(await stored(page, 'ondalume.selected'), 'sds-rs');
   assert.equal(JSON.parse(await stored(page, 'ondalume.settings.v1')).folder, 'Downloads\\Ondalume');
   // the automatic sync fails: warning, list and last-sync untouched
@@ -101,7 +121,7 @@ test('damaged keys give their defaults and are written back', async () => {
     },
   });
   assert.equal(await count(page), '19 estações');
-  assert.equal(JSON.parse(await stored(page, 'ondalume.radios.v1')).length, 19);
+  assert.equal(JSON.parse(await storedCatalogue(page)).length, 19);
   assert.equal(JSON.parse(await stored(page, 'ondalume.settings.v1')).anonymousStatisticsEnabled, false);
   assert.match(await page.locator('.player-bar').textContent(), /Rádio SDS RS/);
   const attrs = await page.evaluate(() => [document.documentElement.dataset.appearance, document.documentElement.dataset.palette]);
@@ -120,17 +140,17 @@ test('an empty stored catalogue shows no player bar', async () => {
 test('a sync with a future last-sync time: directory merged, markup shown as text, search, filters and sorts', async () => {
   const { context, page } = await open({ storage: { 'ondalume.radios-last-sync.v1': String(Date.now() + 3600000) } });
   await page.waitForSelector('.notice');
-  assert.equal(await noticeText(page), '4 rádios sincronizadas automaticamente.');
+  assert.equal(await noticeText(page), '3 rádios sincronizadas automaticamente.');
   assert.equal(await count(page), '3 estações');
-  assert.deepEqual(await cardNames(page), ['<img src=x onerror="window.__pwned=1">', 'Bandeirantes AM', 'Gaúcha Sul']);
+  assert.deepEqual(await cardNames(page), ['<img src=x onerror="window.__pwned=1">', 'Bandeirantes São Paulo', 'Gaúcha Sul']);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
-  assert.equal(await page.locator('.station-card[data-station-id="xss"] .card-location').textContent(), 'RS');
-  assert.equal(await page.locator('.station-card[data-station-id="poa-1"] .new-badge').textContent(), 'NOVA');
-  assert.equal(await page.locator('.station-card[data-station-id="sp-am"] .new-badge').count(), 0);
+  assert.equal(await page.locator('.station-card[data-station-id="rb-xss"] .card-location').textContent(), 'RS');
+  // the open directory dates no station: none is new
+  assert.equal(await page.locator('.station-card .new-badge').count(), 0);
 
   const search = page.getByPlaceholder('Buscar por rádio, cidade, região ou gênero');
   await search.fill('SÃO');
-  assert.deepEqual(await cardNames(page), ['Bandeirantes AM']);
+  assert.deepEqual(await cardNames(page), ['Bandeirantes São Paulo']);
   await search.fill('sao');
   assert.equal(await page.locator('.empty-state h2').textContent(), 'Nenhuma rádio encontrada');
   await search.fill('');
@@ -143,14 +163,14 @@ test('a sync with a future last-sync time: directory merged, markup shown as tex
   await page.getByLabel('Filtrar por gênero').selectOption('');
 
   await page.getByLabel('Ordenar rádios').selectOption('frequency');
-  assert.deepEqual(await cardNames(page), ['Gaúcha Sul', '<img src=x onerror="window.__pwned=1">', 'Bandeirantes AM']);
+  assert.deepEqual(await cardNames(page), ['Gaúcha Sul', '<img src=x onerror="window.__pwned=1">', 'Bandeirantes São Paulo']);
   await page.getByLabel('Ordenar rádios').selectOption('newest');
-  assert.deepEqual(await cardNames(page), ['Gaúcha Sul', 'Bandeirantes AM', '<img src=x onerror="window.__pwned=1">']);
+  assert.deepEqual(await cardNames(page), ['<img src=x onerror="window.__pwned=1">', 'Bandeirantes São Paulo', 'Gaúcha Sul']);
   await context.close();
 });
 
 test('a manual sync that fails keeps the list; the heart toggles a favourite without selecting', async () => {
-  const { context, page } = await open({ storage: { 'ondalume.radios-last-sync.v1': String(Date.now()) }, directory: { status: 200, body: { radios: [] } } });
+  const { context, page } = await open({ storage: { 'ondalume.radios-last-sync.v1': String(Date.now()) }, directory: { status: 200, body: { stations: [] } } });
   await page.locator('.station-card[data-station-id="energia"] .fav').click();
   assert.match(await page.locator('.player-bar').textContent(), /Rádio SDS RS/);
   assert.equal(await page.locator('.nav-btn', { hasText: 'Favoritos' }).locator('.nav-badge').textContent(), '3');
