@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libglib2.0-dev libgtk-3-dev
   libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsodium-dev libbrotli-dev libgtest-dev
   libsoup-3.0-dev
-  ffmpeg minisign hyperfine python3 libx11-dev
+  ffmpeg mpg123 mp3val minisign hyperfine python3 libx11-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick librsvg2-bin openbox x11-utils
 )
 

@@ -83,6 +83,11 @@ struct Transfer {
   }
 };
 
+int progress_callback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  return transfer->keep_going(transfer->request.on_idle()) ? 0 : 1;
+}
+
 size_t header_callback(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   return transfer->on_header_line({data, size * count}) ? size * count : 0;
@@ -137,6 +142,11 @@ StreamOutcome stream_get(const StreamGet& request) {
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, body_callback);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  if (request.on_idle) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress_callback);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+  }
 
   CURLcode code = curl_easy_perform(c);
   if (transfer.decided) return *transfer.decided;

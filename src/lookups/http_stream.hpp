@@ -36,6 +36,9 @@ struct StreamGet {
   HttpTimeouts timeouts;
   std::function<Flow(const ResponseHead&)> on_head;  // the final response's head, once
   std::function<Flow(std::string_view)> on_body;     // each body chunk, whole
+  // Optional: asked often, and about once a second even while nothing arrives; Stop drops the
+  // connection, so a reader that runs for hours can be ended even on a stalled stream.
+  std::function<Flow()> on_idle;
 };
 
 struct StreamOutcome {

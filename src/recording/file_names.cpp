@@ -53,10 +53,10 @@ std::string name_stem(const std::filesystem::path& path) {
   return name.substr(0, name.rfind('.'));
 }
 
-std::string station_part(std::string_view radio_name) {
+std::string safe_name_part(std::string_view raw) {
   static constexpr std::u32string_view kReserved = U"<>:\"/\\|?*";
   icu::UnicodeString name = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(radio_name.data(), static_cast<int32_t>(radio_name.size())));
+      icu::StringPiece(raw.data(), static_cast<int32_t>(raw.size())));
   icu::UnicodeString safe;
   for (int32_t i = 0; i < name.length();) {
     UChar32 c = name.char32At(i);
@@ -69,7 +69,12 @@ std::string station_part(std::string_view radio_name) {
   safe.toUTF8String(text);
   text = trim_unicode_space(text);
   while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
-  return text.empty() ? "Radio" : text;
+  return text;
+}
+
+std::string station_part(std::string_view radio_name) {
+  std::string part = safe_name_part(radio_name);
+  return part.empty() ? "Radio" : part;
 }
 
 std::string recording_stem(std::string_view radio_name, std::time_t now) {

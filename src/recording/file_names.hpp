@@ -26,8 +26,10 @@ bool names_regular_file(const std::filesystem::path& path);
 bool has_mp3_extension(const std::filesystem::path& path);  // "mp3" in any letter case
 std::string name_stem(const std::filesystem::path& path);
 
-// The station part of a recording's name: characters a file name cannot hold become "_",
-// surrounding white space and trailing dots go, "Radio" when nothing is left.
+// Text made fit for a file name: characters a file name cannot hold become "_", surrounding
+// white space and trailing dots go; empty when nothing is left.
+std::string safe_name_part(std::string_view text);
+// The station part of a recording's name: the safe name part, "Radio" when nothing is left.
 std::string station_part(std::string_view radio_name);
 // "<station part> - YYYY-MM-DD HH-MM" in local time, without the extension.
 std::string recording_stem(std::string_view radio_name, std::time_t now);

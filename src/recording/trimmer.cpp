@@ -1,12 +1,15 @@
 #include "recording/trimmer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/process.hpp"
 #include "recording/file_names.hpp"
+#include "recording/id3_chapters.hpp"
 #include "recording/messages.hpp"
 #include "text/song_text.hpp"
 
@@ -36,10 +39,60 @@ std::string edited(int i) {
   return i == 1 ? std::string(" - editado") : " - editado " + std::to_string(i);
 }
 
+std::string numbered(int i) { return i == 1 ? std::string() : " " + std::to_string(i); }
+
+// A station may send a whole paragraph as its title; a file name keeps its first bytes,
+// cut where a character ends.
+constexpr std::size_t kSongPartBytes = 120;
+
+std::string song_name_part(const std::string& song_title) {
+  std::string part = safe_name_part(song_title);
+  if (part.size() <= kSongPartBytes) return part;
+  std::size_t cut = kSongPartBytes;
+  while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+  return safe_name_part(part.substr(0, cut));
+}
+
+std::optional<fs::path> output_path(const fs::path& folder, const std::string& stem,
+                                    const std::string& song_title) {
+  std::string song = song_name_part(song_title);
+  if (song.empty()) return first_free_mp3(folder, stem, edited);
+  return first_free_mp3(folder, stem + " - " + song, numbered);
+}
+
+// The source's tags and the markers within the cut go into the copy; the copy stands
+// whatever becomes of them.
+void copy_markers(const fs::path& source, const fs::path& copy, double start, double end) {
+  auto tag = read_chapter_tag(source);
+  if (!tag) return;
+  ChapterTag copied;
+  copied.tags = tag.value().tags;
+  copied.tags.title = name_stem(copy);
+  copied.markers = markers_within(tag.value().markers, start, end);
+  (void)write_chapter_tag(copy, copied);
+}
+
 }  // namespace
 
+std::vector<SongMarker> markers_within(const std::vector<SongMarker>& markers,
+                                       double start_seconds, double end_seconds) {
+  std::vector<SongMarker> within;
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    const SongMarker& marker = markers[i];
+    bool playing_at_start = marker.start_seconds <= start_seconds &&
+                            (i + 1 == markers.size() || markers[i + 1].start_seconds > start_seconds);
+    if (marker.start_seconds >= end_seconds) break;
+    if (marker.start_seconds < start_seconds && !playing_at_start) continue;
+    SongMarker moved = marker;
+    moved.start_seconds = std::max(0.0, marker.start_seconds - start_seconds);
+    within.push_back(std::move(moved));
+  }
+  return within;
+}
+
 Result<std::string> trim_recording(const std::string& input_path, double start_seconds,
-                                   double end_seconds, const FfmpegPlaces& places) {
+                                   double end_seconds, const FfmpegPlaces& places,
+                                   const std::string& song_title) {
   if (!std::isfinite(start_seconds) || !std::isfinite(end_seconds) || start_seconds < 0 ||
       start_seconds >= end_seconds)
     return fail(text::kInvalidRange);
@@ -49,7 +102,7 @@ Result<std::string> trim_recording(const std::string& input_path, double start_s
   if (folder.empty()) return fail(text::kNoSourceFolder);
   std::string stem = name_stem(source);
   if (!is_valid_utf8(stem) || trim_unicode_space(stem).empty()) return fail(text::kInvalidStem);
-  auto output = first_free_mp3(folder, stem, edited);
+  auto output = output_path(folder, stem, song_title);
   if (!output) return fail(text::kNoFreeEditedName);
 
   std::string ffmpeg = find_ffmpeg(places);
@@ -72,6 +125,7 @@ Result<std::string> trim_recording(const std::string& input_path, double start_s
     return fail(with_cause(text::kSaveSectionFailed, detail));
   }
   if (!names_regular_file(*output)) return fail(text::kEditorMadeNoFile);
+  copy_markers(source, *output, start_seconds, end_seconds);
   return path_text(*output);
 }
 
