@@ -4,6 +4,8 @@ import { formatPlaybackTime } from '../recordings/format';
 import type { RecordingInfo } from '../recordings/types';
 import { fieldSeconds, MIN_GAP, ZOOM, zoomFactor } from './markers';
 import { EditorSession, type EditorDeps } from './session';
+import { SongList } from './SongList';
+import { fetchSongMarkers, type SongMarker } from './songs';
 import { loadWavesurfer, themeColors, WAVEFORM_HEIGHT, type WaveformLoader } from './waveform';
 import './RecordingEditor.css';
 
@@ -13,9 +15,17 @@ export interface RecordingEditorProps extends EditorDeps {
   url: string;
   onClose(): void;
   loader?: WaveformLoader;
+  loadSongs?: (path: string) => Promise<SongMarker[]>;
 }
 
-export function RecordingEditor({ file, url, onClose, loader = loadWavesurfer, ...deps }: RecordingEditorProps) {
+export function RecordingEditor({
+  file,
+  url,
+  onClose,
+  loader = loadWavesurfer,
+  loadSongs = fetchSongMarkers,
+  ...deps
+}: RecordingEditorProps) {
   const session = useMemo(() => new EditorSession(file, deps), [file.path]);
   const frame = useRef<HTMLDivElement>(null);
   const audio = useRef<HTMLAudioElement>(null);
@@ -28,6 +38,7 @@ export function RecordingEditor({ file, url, onClose, loader = loadWavesurfer, .
         (w) => w && (session.closed ? w.destroy() : session.attachWaveform(w)),
         () => session.waveformFailed(),
       );
+    void loadSongs(file.path).then((songs) => session.setSongs(songs));
     return () => session.close();
   }, [session]);
 
@@ -70,6 +81,8 @@ export function RecordingEditor({ file, url, onClose, loader = loadWavesurfer, .
           onPlay={() => session.audioPlaying(true)}
           onPause={() => session.audioPlaying(false)}
         />
+
+        <SongList session={session} />
 
         <div class="editor-time">
           <b>{formatPlaybackTime(position.value)}</b> de {formatPlaybackTime(d)}

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { EditorSession, fileName, type EditorAudio } from './session';
 import { EDITOR_TEXTS } from './texts';
-import type { Waveform } from './waveform';
+import type { SongMarker } from './songs';
+import type { Waveform, WaveformMarker } from './waveform';
 
 const file = { name: 'Nova FM - 2026-01-06 22-00.mp3', path: '/rec/Nova FM - 2026-01-06 22-00.mp3', size: 1, modifiedAt: '' };
 
@@ -9,6 +10,9 @@ class FakeWaveform implements Waveform {
   readonly log: string[] = [];
   setRegion(start: number, end: number) {
     this.log.push(`region ${start}-${end}`);
+  }
+  setMarkers(markers: WaveformMarker[]) {
+    this.log.push(`markers ${markers.map((m) => `${m.label}@${m.time}`).join(', ')}`);
   }
   playRegion() {
     this.log.push('play region');
@@ -39,9 +43,11 @@ class FakeAudio implements EditorAudio {
 function setup(trim: (p: string, s: number, e: number) => Promise<string> = async () => '/rec/x - editado.mp3') {
   const saved: string[] = [];
   const calls: [string, number, number][] = [];
+  const songTitles: (string | undefined)[] = [];
   const session = new EditorSession(file, {
-    trim: (p, s, e) => {
+    trim: (p, s, e, song) => {
       calls.push([p, s, e]);
+      songTitles.push(song);
       return trim(p, s, e);
     },
     onSaved: (p) => void saved.push(p),
@@ -49,7 +55,7 @@ function setup(trim: (p: string, s: number, e: number) => Promise<string> = asyn
   });
   const audio = new FakeAudio();
   session.attachAudio(audio);
-  return { session, audio, saved, calls };
+  return { session, audio, saved, calls, songTitles };
 }
 
 describe('the editor with its waveform', () => {
@@ -62,7 +68,7 @@ describe('the editor with its waveform', () => {
     session.waveformEvents.ready(125.5);
     expect([session.start.value, session.end.value, session.duration.value]).toEqual([0, 125.5, 125.5]);
     expect(session.valid).toBe(true);
-    expect(wave.log).toEqual(['region 0-125.5', 'zoom 90']);
+    expect(wave.log).toEqual(['region 0-125.5', 'markers ', 'zoom 90']);
   });
 
   it('moves the region with the markers and the markers with the region', () => {
@@ -170,5 +176,65 @@ describe('saving a copy', () => {
     ['solo.mp3', 'solo.mp3'],
   ])('the notice names %s as %s', (path, name) => {
     expect(fileName(path)).toBe(name);
+  });
+});
+
+const song = (startSeconds: number, artist: string, title: string): SongMarker => ({
+  startSeconds,
+  artist,
+  title,
+  raw: artist ? `${artist} - ${title}` : title,
+});
+const songs = [song(0, 'Ana', 'Primeira'), song(61.5, 'Bia', 'Segunda'), song(130, '', 'Vinheta')];
+
+describe('the songs of a recording', () => {
+  it('draws a labelled marker per song whether the songs or the waveform come first', () => {
+    const early = setup();
+    const wave = new FakeWaveform();
+    early.session.attachWaveform(wave);
+    early.session.setSongs(songs);
+    early.session.waveformEvents.ready(200);
+    expect(wave.log).toContain('markers Ana - Primeira@0, Bia - Segunda@61.5, Vinheta@130');
+
+    const late = setup();
+    const other = new FakeWaveform();
+    late.session.attachWaveform(other);
+    late.session.waveformEvents.ready(200);
+    late.session.setSongs(songs);
+    expect(other.log.at(-1)).toBe('markers Ana - Primeira@0, Bia - Segunda@61.5, Vinheta@130');
+  });
+
+  it('selects a song from its marker to the next one, the last one to the end, and names the copy after it', async () => {
+    const { session, calls, songTitles } = setup();
+    const wave = new FakeWaveform();
+    session.attachWaveform(wave);
+    session.setSongs(songs);
+    session.cutSong(1);
+    expect(session.song.value).toBe(null); // the length is not known yet
+    session.waveformEvents.ready(200);
+    session.cutSong(1);
+    expect([session.start.value, session.end.value, wave.log.at(-1)]).toEqual([61.5, 130, 'region 61.5-130']);
+    await session.save();
+    session.cutSong(2);
+    expect([session.start.value, session.end.value]).toEqual([130, 200]);
+    await session.save();
+    expect(calls).toEqual([
+      [file.path, 61.5, 130],
+      [file.path, 130, 200],
+    ]);
+    expect(songTitles).toEqual(['Segunda', 'Vinheta']);
+  });
+
+  it('saves under the usual name once a marker has been moved by hand', async () => {
+    const { session, songTitles } = setup();
+    session.setSongs(songs);
+    session.waveformEvents.ready(200);
+    for (const move of [() => session.setEnd(100), () => session.setStart(62), () => session.waveformEvents.regionUpdated(60, 90)]) {
+      session.cutSong(1);
+      move();
+      expect(session.song.value).toBe(null);
+      await session.save();
+    }
+    expect(songTitles).toEqual([undefined, undefined, undefined]);
   });
 });

@@ -4,6 +4,7 @@
 import { signal } from '@preact/signals';
 import type { RecordingInfo } from '../recordings/types';
 import { clampEnd, clampStart, isValidSelection, ZOOM } from './markers';
+import { songLabel, songNamePart, songSection, type SongMarker } from './songs';
 import { EDITOR_TEXTS } from './texts';
 import type { Waveform, WaveformEvents } from './waveform';
 
@@ -16,7 +17,8 @@ export interface EditorAudio {
 }
 
 export interface EditorDeps {
-  trim(inputPath: string, startSeconds: number, endSeconds: number): Promise<string>;
+  /** `songTitle` names the copy after the song cut out, when one was chosen from the list */
+  trim(inputPath: string, startSeconds: number, endSeconds: number, songTitle?: string): Promise<string>;
   /** a copy was saved: runs even when the editor was closed before the cut finished */
   onSaved(path: string): void;
   errorText(err: unknown): string;
@@ -32,6 +34,10 @@ export class EditorSession {
   readonly previewing = signal(false);
   readonly saving = signal(false);
   readonly error = signal('');
+  /** the songs of the recording, from its chapters */
+  readonly songs = signal<SongMarker[]>([]);
+  /** the song whose section is selected, until a marker is moved by hand */
+  readonly song = signal<number | null>(null);
   closed = false;
   private waveform: Waveform | null = null;
   private audio: EditorAudio | null = null;
@@ -61,6 +67,7 @@ export class EditorSession {
       this.duration.value = d;
       this.end.value = d;
       this.waveform?.setRegion(this.start.value, d);
+      this.waveform?.setMarkers(this.waveformMarkers());
       this.ready.value = true;
       if (this.zoomTouched) this.waveform?.zoom(this.zoom.value);
     },
@@ -75,6 +82,7 @@ export class EditorSession {
     regionUpdated: (start, end) => {
       this.start.value = start;
       this.end.value = end;
+      this.song.value = null;
     },
   };
 
@@ -110,11 +118,36 @@ export class EditorSession {
     if (!this.ready.value) this.previewing.value = playing;
   }
 
+  // ---- the songs -------------------------------------------------------------------------
+
+  setSongs(songs: SongMarker[]): void {
+    if (this.closed) return;
+    this.songs.value = songs;
+    if (this.ready.value) this.waveform?.setMarkers(this.waveformMarkers());
+  }
+
+  private waveformMarkers() {
+    return this.songs.value.map((song) => ({ time: song.startSeconds, label: songLabel(song) }));
+  }
+
+  /** Selects the song's section, from its marker to the next one or the end. */
+  cutSong(index: number): void {
+    const d = this.duration.value;
+    if (d === 0 || !this.songs.value[index]) return;
+    const { start, end } = songSection(this.songs.value, index, d);
+    if (!(end > start)) return;
+    this.start.value = start;
+    this.end.value = end;
+    this.song.value = index;
+    this.waveform?.setRegion(start, end);
+  }
+
   // ---- markers and zoom ------------------------------------------------------------------
 
   setStart(v: number): void {
     const next = clampStart(v, this.selection);
     if (next === null) return;
+    this.song.value = null;
     this.start.value = next;
     this.waveform?.setRegion(next, this.end.value);
   }
@@ -122,6 +155,7 @@ export class EditorSession {
   setEnd(v: number): void {
     const next = clampEnd(v, this.selection);
     if (next === null) return;
+    this.song.value = null;
     this.end.value = next;
     this.waveform?.setRegion(this.start.value, next);
   }
@@ -164,7 +198,8 @@ export class EditorSession {
     if (!this.valid || this.saving.value) return;
     this.saving.value = true;
     try {
-      const path = await this.deps.trim(this.file.path, this.start.value, this.end.value);
+      const song = this.song.value === null ? undefined : this.songs.value[this.song.value];
+      const path = await this.deps.trim(this.file.path, this.start.value, this.end.value, song && songNamePart(song));
       this.deps.onSaved(path);
     } catch (err) {
       if (!this.closed) this.error.value = this.deps.errorText(err);

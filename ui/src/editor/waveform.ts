@@ -21,10 +21,18 @@ export interface WaveformEvents {
   regionUpdated(start: number, end: number): void;
 }
 
+/** A labelled line on the waveform where a song begins. */
+export interface WaveformMarker {
+  time: number;
+  label: string;
+}
+
 /** What the editor asks of a waveform view. */
 export interface Waveform {
   /** Places the one selection region (creating it on first use). */
   setRegion(start: number, end: number): void;
+  /** Draws these song markers in place of any drawn before. */
+  setMarkers(markers: WaveformMarker[]): void;
   /** Plays from the region's start on, past its end. */
   playRegion(): void;
   pause(): void;
@@ -97,13 +105,25 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
     autoScroll: true,
     autoCenter: true,
   });
-  if (file && estimate)
-    void decodedPeaks(file, decoding.signal).then((exact) => {
-      if (exact && !decoding.signal.aborted) ws.setOptions({ peaks: [exact.data], duration: exact.duration });
-    });
   const regions = ws.registerPlugin(RegionsPlugin.create());
   let region: ReturnType<typeof regions.addRegion> | null = null;
+  let songLines: ReturnType<typeof regions.addRegion>[] = [];
+  let songMarkers: WaveformMarker[] = [];
   let ready = false;
+  // Markers are regions of no length; redrawn whenever the waveform's length may have
+  // changed, since regions are placed by the length they were made with.
+  const drawMarkers = () => {
+    songLines.forEach((line) => line.remove());
+    songLines = ready ? songMarkers.map((m, i) => regions.addRegion(markerRegion(m, i, colors))) : [];
+  };
+  container.dataset.peaks = estimate ? 'estimate' : 'decoded';
+  if (file && estimate)
+    void decodedPeaks(file, decoding.signal).then((exact) => {
+      if (!exact || decoding.signal.aborted) return;
+      ws.setOptions({ peaks: [exact.data], duration: exact.duration });
+      drawMarkers();
+      container.dataset.peaks = 'decoded';
+    });
 
   ws.on('ready', (d) => {
     ready = true;
@@ -129,6 +149,10 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
           color: `color-mix(in srgb, ${colors.progress} 22%, transparent)`,
         });
     },
+    setMarkers(markers) {
+      songMarkers = markers;
+      drawMarkers();
+    },
     playRegion() {
       if (region) region.play();
     },
@@ -144,3 +168,30 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
     },
   };
 };
+
+/** A song's line with its name beside it; the name is text only, whatever the station sent. */
+function markerRegion(marker: WaveformMarker, index: number, colors: WaveformColors) {
+  const label = document.createElement('div');
+  label.textContent = marker.label;
+  label.title = marker.label;
+  Object.assign(label.style, {
+    font: '600 11px/1.3 system-ui, sans-serif',
+    color: colors.cursor,
+    background: 'rgba(0, 0, 0, 0.55)',
+    padding: '1px 5px',
+    borderRadius: '0 4px 4px 0',
+    maxWidth: '180px',
+    overflow: 'hidden',
+    textOverflow: 'ellipsis',
+    whiteSpace: 'nowrap',
+    pointerEvents: 'none',
+  });
+  return {
+    id: `song-${index}`,
+    start: marker.time,
+    content: label,
+    color: colors.cursor,
+    drag: false,
+    resize: false,
+  };
+}
