@@ -38,6 +38,8 @@ class FakeAudio implements LiveAudio {
   play() {
     this.log.push(`play ${this.src}`);
     if (this.failNext || this.dead.has(this.src)) {
+      // as a browser does: the element reports the error, then the play request fails
+      if (this.dead.has(this.src)) this.fire('error');
       this.failNext = false;
       return Promise.reject(new Error('NotSupportedError'));
     }

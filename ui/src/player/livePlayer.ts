@@ -267,7 +267,8 @@ export class LivePlayer {
     // Errors of a source we already let go of (a reset, a newer start) are not this stream's.
     if (!this.hasSource) return;
     if (!this.pending) return this.onDropped();
-    // A start still settling: its play request fails too and reports the failure.
+    // A start or a retry still settling: its play request fails too and reports the failure.
+    if (this.reconnection) return;
     const { s } = this;
     s.live.loading.value = false;
     s.live.playing.value = false;
