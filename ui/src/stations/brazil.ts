@@ -34,14 +34,19 @@ const STATES: StateRow[] = [
   ['TO', 'Tocantins', 'Norte'],
 ];
 
+// Portuguese letters without their accents; a table, as decomposing every name of a large
+// directory costs more than the rest of its reading.
+const PLAIN: Record<string, string> = {};
+for (const [accented, plain] of [['àáâãäå', 'a'], ['ç', 'c'], ['èéêë', 'e'], ['ìíîï', 'i'], ['ñ', 'n'], ['òóôõö', 'o'], ['ùúûü', 'u'], ['ýÿ', 'y']]) {
+  for (const c of accented) PLAIN[c] = plain;
+}
+
 /** Lower case, without accents, every run of other characters one blank: "São  Paulo!" → "sao paulo". */
 export function fold(text: string): string {
-  return text
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .toLowerCase()
-    .replace(/[^a-z0-9]+/g, ' ')
-    .trim();
+  let lower = text.toLowerCase().replace(/[à-ÿ]/g, (c) => PLAIN[c] ?? c);
+  // rarer letters (other alphabets' accents) take the slow road
+  if (/[^\x00-\x7f]/.test(lower)) lower = lower.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+  return lower.replace(/[^a-z0-9]+/g, ' ').trim();
 }
 
 const REGION_OF = new Map(STATES.map(([uf, , region]) => [uf, region]));
@@ -53,11 +58,19 @@ for (const [uf, name] of STATES) {
 // Ways the directory's volunteers write a state beyond its name and its code.
 const STATE_PREFIX = /^(?:estado (?:de |do |da )?|state of )/;
 
+// A directory writes the same few dozen state texts thousands of times.
+const seen = new Map<string, string | undefined>();
+const SEEN_LIMIT = 2000;
+
 /** The two-letter state code for a state written as free text, or none. */
 export function stateCode(text: unknown): string | undefined {
   if (typeof text !== 'string' || text.length > 60) return undefined;
+  if (seen.has(text)) return seen.get(text);
   const key = fold(text);
-  return UF_OF.get(key) ?? UF_OF.get(key.replace(STATE_PREFIX, ''));
+  const uf = UF_OF.get(key) ?? UF_OF.get(key.replace(STATE_PREFIX, ''));
+  if (seen.size >= SEEN_LIMIT) seen.clear();
+  seen.set(text, uf);
+  return uf;
 }
 
 export function regionOf(uf: string): Region | undefined {

@@ -35,18 +35,31 @@ function holdsPhrase(nameWords: readonly string[], phrase: readonly string[]): b
   return nameWords.some((_, i) => phrase.every((w, k) => nameWords[i + k] === w));
 }
 
-interface Candidate {
-  item: OpenDirectoryItem;
-  nameWords: string[];
+/**
+ * A directory station as the matching sees it. Its folded name without blanks is a quick test
+ * that most stations fail; the words are split only for the few that pass.
+ */
+class Candidate {
+  private split: string[] | undefined;
+  readonly compact: string;
+  constructor(readonly item: OpenDirectoryItem) {
+    this.compact = fold(item.name).replaceAll(' ', '');
+  }
+  get nameWords(): string[] {
+    return (this.split ??= words(this.item.name));
+  }
 }
 
-function score(builtin: RadioEntry, city: string[], c: Candidate): number | undefined {
-  const groups = BUILTIN_WORDS.get(builtin.id) ?? [];
-  if (!groups.every((group) => group.some((w) => holds(c.nameWords, w)))) return undefined;
-  const inCity = holdsPhrase(c.nameWords, city);
+function score(builtin: RadioEntry, groups: string[][], city: string[], c: Candidate): number | undefined {
   // "BR" is a national station: any state. Otherwise the state must agree, and a station of
   // unknown state must at least name the city.
-  if (builtin.state !== 'BR' && (c.item.state === '' ? !inCity : c.item.state !== builtin.state)) return undefined;
+  const anyState = builtin.state === 'BR';
+  const stateKnown = c.item.state !== '';
+  if (!groups.every((group) => group.some((w) => c.compact.includes(w)))) return undefined;
+  if (!anyState && stateKnown && c.item.state !== builtin.state) return undefined;
+  if (!groups.every((group) => group.some((w) => holds(c.nameWords, w)))) return undefined;
+  const inCity = holdsPhrase(c.nameWords, city);
+  if (!anyState && !stateKnown && !inCity) return undefined;
   return inCity ? 1 : 0;
 }
 
@@ -58,13 +71,14 @@ export function matchBuiltins(current: readonly RadioEntry[], items: readonly Op
   const adopted = new Map<string, RadioEntry>();
   const builtins = current.filter((e) => e.source === 'site' && BUILTIN_IDS.has(e.id));
   if (builtins.length === 0) return adopted;
-  const candidates: Candidate[] = items.map((item) => ({ item, nameWords: words(item.name) }));
+  const candidates = items.map((item) => new Candidate(item));
   for (const builtin of builtins) {
+    const groups = BUILTIN_WORDS.get(builtin.id) ?? [];
     const city = words(builtin.city);
     let best: { c: Candidate; score: number } | undefined;
     for (const c of candidates) {
       if (adopted.has(c.item.id)) continue;
-      const s = score(builtin, city, c);
+      const s = score(builtin, groups, city, c);
       if (s === undefined) continue;
       if (!best || s > best.score || (s === best.score && c.item.votes > best.c.item.votes)) best = { c, score: s };
     }

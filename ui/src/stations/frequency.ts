@@ -15,9 +15,13 @@ const AM_MIN = 530;
 const AM_MAX = 1710;
 
 const NUMBER = String.raw`\d{1,4}(?:[.,]\d{1,3})?`;
-// A band word next to a number, either order, neither glued to other letters or digits.
-const BEFORE = new RegExp(String.raw`(?<![\p{L}\p{N}])(fm|am)\s?(${NUMBER})(?![\p{L}\p{N}]|[.,]\d)`, 'giu');
-const AFTER = new RegExp(String.raw`(?<![\p{L}\p{N}]|\d[.,])(${NUMBER})\s?(fm|am)(?![\p{L}\p{N}])`, 'giu');
+const WORD_CHAR = String.raw`[a-z\u00c0-\u024f0-9]`;
+// A band word next to a number, either order, neither glued to other letters or digits, nor the
+// number cut out of a longer one; one pass over the text, leftmost first.
+const DIAL = new RegExp(
+  String.raw`(?<!${WORD_CHAR}|\d[.,])(?:(fm|am)\s?(${NUMBER})(?!${WORD_CHAR}|[.,]\d)|(${NUMBER})\s?(fm|am)(?!${WORD_CHAR}))`,
+  'gi',
+);
 
 function readNumber(text: string, band: 'fm' | 'am'): number {
   // "1.100" and "1,100" on AM are the Brazilian way of writing 1100 kHz.
@@ -41,19 +45,13 @@ function inBand(value: number, band: 'fm' | 'am'): DialFrequency | undefined {
 }
 
 function firstIn(text: string): DialFrequency | undefined {
-  const found: { at: number; dial: DialFrequency }[] = [];
-  for (const [pattern, bandAt, numberAt] of [[BEFORE, 1, 2], [AFTER, 2, 1]] as const) {
-    for (const m of text.matchAll(pattern)) {
-      const band = m[bandAt].toLowerCase() as 'fm' | 'am';
-      const dial = inBand(readNumber(m[numberAt], band), band);
-      if (dial) {
-        found.push({ at: m.index ?? 0, dial });
-        break;
-      }
-    }
+  if (!/[fa]m/i.test(text)) return undefined;
+  for (const m of text.matchAll(DIAL)) {
+    const band = (m[1] ?? m[4]).toLowerCase() as 'fm' | 'am';
+    const dial = inBand(readNumber(m[2] ?? m[3], band), band);
+    if (dial) return dial;
   }
-  found.sort((a, b) => a.at - b.at);
-  return found[0]?.dial;
+  return undefined;
 }
 
 /** The first in-band frequency of the texts, looked for in their order. */

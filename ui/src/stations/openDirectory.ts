@@ -1,6 +1,7 @@
 import { insideBrazil, regionOf, stateCode } from './brazil';
 import { DirectoryError, normalizeWebsiteUrl } from './directory';
 import { dialFrequency } from './frequency';
+import type { RadioEntry } from './types';
 
 // Radio Browser's stations for Brazil turned into items of our own directory's format, so the
 // merge, favourites, search, filters and the dial treat them like any directory station. The
@@ -14,26 +15,18 @@ export const MAX_GENRE_LENGTH = 40;
 const COUNTRY = 'Brasil';
 
 /** One open-directory station as an item of the product directory's answer. */
-export interface OpenDirectoryItem {
-  id: string;
-  name: string;
-  streamUrl: string;
+export type OpenDirectoryItem = Pick<
+  RadioEntry,
+  'id' | 'name' | 'streamUrl' | 'state' | 'broadcastType' | 'frequency' | 'frequencyUnit' | 'dialLabel' | 'latitude' | 'longitude' | 'websiteUrl'
+> & {
   playerEnabled: true;
-  state: string;
   country: string;
   region: string;
   genres: string[];
-  broadcastType?: string;
-  frequency?: number;
-  frequencyUnit?: string;
-  dialLabel?: string;
-  latitude?: number;
-  longitude?: number;
-  websiteUrl?: string;
   logoUrl: string;
   /** the directory's popularity, used only to pick among look-alike names */
   votes: number;
-}
+};
 
 type Json = Record<string, unknown>;
 
