@@ -65,8 +65,9 @@ class FakeAudio implements LiveAudio {
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
 
-function setup(opts: { metadata?: (url: string) => Promise<unknown>; catalogue?: string; resolve?: (url: string) => Promise<string> } = {}) {
+function setup(opts: { metadata?: (url: string) => Promise<unknown>; catalogue?: string; resolve?: (url: string) => Promise<string>; selected?: string } = {}) {
   const store = new MemoryStore();
+  if (opts.selected) store.setItem(KEYS.selected, opts.selected);
   if (opts.catalogue) store.setItem(KEYS.radios, opts.catalogue);
   const s = createAppState(store, 0, 'https://api.example');
   // the built-in stations get their addresses from the directory; here each has its own
@@ -347,6 +348,19 @@ describe('the station heard is the station shown', () => {
     player.selectStation(station('mix-sp'));
     await settle();
     expect([player.station.value?.id, audio.src]).toEqual(['mix-sp', station('mix-sp').streamUrl]);
+    player.dispose();
+  });
+
+  it('the first station, playing in place of a selected id that names none, stays when a sync drops it', async () => {
+    const { s, audio, player } = setup({ selected: 'gone' });
+    const first = s.catalogue.value[0];
+    player.togglePlayback();
+    await settle();
+    s.catalogue.value = s.catalogue.value.slice(1);
+    await settle();
+    expect([player.station.value?.id, s.selectedId.value, audio.src, audio.log.filter((l) => l.startsWith('play')).length]).toEqual([
+      first.id, first.id, first.streamUrl, 1,
+    ]);
     player.dispose();
   });
 

@@ -455,6 +455,12 @@ export class LivePlayer {
     this.wanted = true;
     this.playback.value = 'playing';
     this.held.value = station;
+    // The catalogue's first station stands in while the selected id names none; the station
+    // heard becomes the selected one, so a later sync cannot put another in its place.
+    if (s.selectedId.value !== station.id) {
+      this.exempt(station.id);
+      s.selectedId.value = station.id;
+    }
     const outcome = await this.load(station);
     if (outcome.kind === 'superseded') return;
     if (outcome.kind === 'played') {
