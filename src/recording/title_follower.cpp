@@ -13,6 +13,10 @@ namespace {
 constexpr const char* kUserAgent = "Ondalume/0.1 (title follower)";
 constexpr std::chrono::milliseconds kFirstRetry{1000};
 constexpr std::chrono::milliseconds kLongestRetry{60000};
+// The stream is read in gulps: after each chunk the follower waits this long while the
+// station's bytes gather in the socket's buffer, so it wakes a few times a second instead of
+// at every packet. A title is then seen at most this much later.
+constexpr std::chrono::milliseconds kReadPause{250};
 
 // Walks an ICY body without keeping its audio: `interval` audio bytes, one length byte,
 // that many 16-byte units of metadata, over and over. Each block's text goes through the
@@ -84,7 +88,7 @@ void TitleFollower::run() {
     auto received = bytes_received_.load();
     if (!follow_once()) return;
     if (bytes_received_ != received) delay = kFirstRetry;  // it was a working connection
-    if (!wait_before_retry(delay)) return;
+    if (!pause(delay)) return;
     delay = std::min(delay * 2, kLongestRetry);
   }
 }
@@ -114,6 +118,7 @@ bool TitleFollower::follow_once() {
   request.on_body = [&](std::string_view chunk) {
     bytes_received_ += chunk.size();
     walker->feed(chunk);
+    pause(kReadPause);
     return flow();
   };
   request.on_idle = flow;
@@ -121,7 +126,7 @@ bool TitleFollower::follow_once() {
   return has_metadata;
 }
 
-bool TitleFollower::wait_before_retry(std::chrono::milliseconds delay) {
+bool TitleFollower::pause(std::chrono::milliseconds delay) {
   std::unique_lock lock(mutex_);
   return !wake_.wait_for(lock, delay, [this] { return stopping_.load(); });
 }

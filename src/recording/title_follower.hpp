@@ -5,10 +5,11 @@
 // new title at the second of recorded audio the recording has reached.
 //
 // What it costs: one more connection to the station, carrying the stream's own bytes
-// (128 kbit/s for a 128 kbit/s station) for as long as the recording runs; nothing is
-// buffered beyond one metadata block, and skipping audio is a counter. A station that
-// announces no metadata is let go at once, after its response head. A dropped connection is
-// tried again after 1 s, then 2, 4 ... up to a minute between attempts.
+// (128 kbit/s for a 128 kbit/s station) for as long as the recording runs, read in a few
+// gulps a second; nothing is kept beyond one metadata block, and skipping audio is a
+// counter. A station that announces no metadata is let go at once, after its response head.
+// A dropped connection is tried again after 1 s, then 2, 4 ... up to a minute between
+// attempts.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,7 +48,8 @@ class TitleFollower {
   // One connection, until it ends, fails or the follower stops; false when the station
   // announced no metadata, so there is nothing to follow.
   bool follow_once();
-  bool wait_before_retry(std::chrono::milliseconds delay);
+  // Waits `delay` unless the follower is stopped meanwhile; false when it was.
+  bool pause(std::chrono::milliseconds delay);
 
   std::string url_;
   RecordedSeconds recorded_seconds_;
