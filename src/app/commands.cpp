@@ -3,6 +3,7 @@
 #include "app/app_context.hpp"
 #include "app/mini_player.hpp"
 #include "lookups/daily_ranking.hpp"
+#include "lookups/playlist.hpp"
 #include "lookups/song_cover.hpp"
 #include "lookups/stream_metadata.hpp"
 #include "recording/recorder.hpp"
@@ -16,9 +17,12 @@ CommandTable build_command_table() {
       {"start_recording", CommandMode::Sync,
        [](AppContext& app, const Args& a) {
          auto radio_name = a.string("radioName");
-         auto stream_url = a.string("streamUrl");
+         // A playlist address records the stream it names: FFmpeg reads neither a .pls nor
+         // an M3U that lists streams.
+         auto stream_url = resolve_stream(a.string("streamUrl"));
+         if (!stream_url) return Reply::failure(stream_url.error());
          auto output_dir = a.string("outputDir");
-         return to_reply(start_recording(app.recorder, radio_name, stream_url, output_dir,
+         return to_reply(start_recording(app.recorder, radio_name, stream_url.value(), output_dir,
                                          app.ffmpeg_places));
        }},
       {"stop_recording", CommandMode::Sync,
@@ -48,6 +52,12 @@ CommandTable build_command_table() {
        }},
       {"get_metadata", CommandMode::Async,
        [](AppContext&, const Args& a) { return to_reply(read_stream_metadata(a.string("streamUrl"))); }},
+      {"resolve_stream", CommandMode::Async,
+       [](AppContext&, const Args& a) {
+         auto stream_url = resolve_stream(a.string("streamUrl"));
+         if (!stream_url) return Reply::failure(stream_url.error());
+         return Reply::success({{"streamUrl", stream_url.value()}});
+       }},
       {"get_top_songs", CommandMode::Async,
        [](AppContext& app, const Args&) { return to_reply(get_top_songs(app.endpoints)); }},
       {"find_song_cover", CommandMode::Async,

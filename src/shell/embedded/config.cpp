@@ -55,7 +55,8 @@ Capability capability() {
                       "updater:download-and-install"},
       .commands = {"get_metadata", "get_top_songs", "find_song_cover", "start_recording",
                    "stop_recording", "list_recordings", "delete_recording",
-                   "open_recordings_folder", "trim_recording", "mini_player_action"},
+                   "open_recordings_folder", "trim_recording", "mini_player_action",
+                   "resolve_stream"},
   };
 }
 
