@@ -10,7 +10,7 @@ const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
 const ts = require(join(root, 'ui/node_modules/typescript'));
 
-const dist = join(root, 'ui/dist');
+const dist = process.env.ONDALUME_UI_DIST ?? join(root, 'ui/dist');
 const GENRES = ['Pop', 'Sertanejo', 'Rock', 'Forró', 'Pagode', 'Notícias', 'Gospel', 'MPB', 'Funk', 'Eletrônica'];
 const REGIONS = ['Sul', 'Sudeste', 'Centro-Oeste', 'Nordeste', 'Norte'];
 const CITIES = ['São Paulo', 'Porto Alegre', 'Recife', 'Manaus', 'Goiânia', 'Curitiba', 'Salvador', 'Belém'];
@@ -65,8 +65,44 @@ function hostileDirectory(n) {
   return items;
 }
 
-const bodies = { normal: JSON.stringify({ items: directory(N) }), hostile: JSON.stringify({ items: hostileDirectory(50000) }) };
+/** N stations in Radio Browser's shape, as the open directory answers for Brazil. */
+function openDirectory(n) {
+  const states = ['São Paulo', 'Rio Grande do Sul', 'bahia', 'AM', 'Goiás', 'Paraná', 'Ceará', 'Minas Gerais', ''];
+  const stations = [];
+  for (let i = 0; i < n; i++) {
+    const hex = i.toString(16).padStart(12, '0');
+    stations.push({
+      changeuuid: `c0000000-0000-4000-8000-${hex}`, stationuuid: `5a000000-0000-4000-8000-${hex}`, serveruuid: null,
+      name: `Rádio ${CITIES[i % CITIES.length]} ${i}${i % 3 ? ` FM ${(88 + (i % 200) / 10).toFixed(1)}` : ''}`,
+      url: `http://stream.invalid/${i}.pls`, url_resolved: `http://stream.invalid/${i}.mp3`,
+      homepage: `https://radio${i}.invalid/`, favicon: i % 4 ? `https://radio${i}.invalid/favicon.ico` : '',
+      tags: `${GENRES[i % GENRES.length]},${GENRES[(i * 7) % GENRES.length]},brasil,música`,
+      country: 'Brazil', countrycode: 'BR', iso_3166_2: null, state: states[i % states.length], language: 'portuguese',
+      languagecodes: 'pt', votes: i % 500, lastchangetime: '2026-11-02 14:21:07', lastchangetime_iso8601: '2026-11-02T14:21:07Z',
+      codec: 'MP3', bitrate: 128, hls: 0, lastcheckok: i % 23 ? 1 : 0, lastchecktime_iso8601: '2026-12-14T22:10:41Z',
+      clickcount: i % 90, clicktrend: 0, ssl_error: 0,
+      geo_lat: i % 5 ? -30 + (i % 300) / 10 : null, geo_long: i % 5 ? -60 + (i % 250) / 10 : null, has_extended_info: false,
+    });
+  }
+  return stations;
+}
+
+const bodies = {
+  normal: JSON.stringify({ items: directory(N) }),
+  hostile: JSON.stringify({ items: hostileDirectory(50000) }),
+  open: JSON.stringify(openDirectory(N)),
+};
 let which = 'normal';
+
+// The UI's own modules, compiled one by one, so the page can time them beside their floors.
+const MODULES = ['brazil', 'builtin', 'builtinMatch', 'directory', 'directoryFetch', 'frequency', 'openDirectory'];
+const modules = {};
+for (const name of MODULES) {
+  const source = await readFile(join(root, `ui/src/stations/${name}.ts`), 'utf8');
+  modules[`/bench-src/${name}.js`] = ts
+    .transpileModule(source, { compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 } })
+    .outputText.replace(/from '\.\/([A-Za-z]+)'/g, "from './$1.js'");
+}
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
 const server = createServer(async (req, res) => {
@@ -74,6 +110,16 @@ const server = createServer(async (req, res) => {
   if (url.pathname === '/api/v1/radios') {
     res.writeHead(200, { 'content-type': 'application/json' });
     res.end(bodies[which]);
+    return;
+  }
+  if (url.pathname === '/json/stations/bycountrycodeexact/BR') {
+    res.writeHead(200, { 'content-type': 'application/json', 'access-control-allow-origin': '*' });
+    res.end(bodies.open);
+    return;
+  }
+  if (modules[url.pathname]) {
+    res.writeHead(200, { 'content-type': 'text/javascript' });
+    res.end(modules[url.pathname]);
     return;
   }
   const path = normalize(join(dist, url.pathname === '/' ? 'index.html' : url.pathname));
@@ -89,10 +135,6 @@ const server = createServer(async (req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-// The merge itself, compiled from the UI's own module, runs in the page beside its floor.
-const mergeSource = ts.transpileModule(await readFile(join(root, 'ui/src/stations/directory.ts'), 'utf8'), {
-  compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
-}).outputText;
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
@@ -100,19 +142,31 @@ const browser = await chromium.launch({
     '--enable-precise-memory-info', '--js-flags=--expose-gc'],
 });
 
-async function openApp() {
+/**
+ * The main page with a stand-in bridge whose directory is this script's. `withIndexedDb` false
+ * hides IndexedDB, so the catalogue is kept in local storage as before it moved.
+ */
+async function openApp({ withIndexedDb = true, syncDue = true } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
-  await page.addInitScript((site) => {
+  await page.addInitScript(({ site, withIndexedDb, syncDue }) => {
+    if (!withIndexedDb) Object.defineProperty(window, 'indexedDB', { value: undefined });
+    if (!syncDue) localStorage.setItem('ondalume.radios-last-sync.v1', String(Date.now()));
     window.__ONDALUME__ = {
       label: 'main',
       invoke: async (cmd) => Promise.reject(`${cmd}: not in this benchmark`),
       listen: async () => () => {},
       emitTo: async () => {},
       fileUrl: (p) => p,
-      config: { site },
+      config: { site, directory: `${site}/api/v1/radios` },
     };
-  }, origin);
+    // when the first station card appears, from the start of the navigation
+    new MutationObserver((_, observer) => {
+      if (!document.querySelector('.station-card')) return;
+      window.__firstCards = performance.now();
+      observer.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  }, { site: origin, withIndexedDb, syncDue });
   await page.goto(origin + '/');
   await page.waitForSelector('.station-count');
   return { context, page };
@@ -132,15 +186,15 @@ try {
   const heapBefore = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
 
   // 1. merge
-  await page.addScriptTag({ type: 'module', content: mergeSource + '\nwindow.__merge = mergeDirectory;' });
-  await page.waitForFunction(() => typeof window.__merge === 'function');
   const merge = await page.evaluate(async (url) => {
+    const { mergeDirectory } = await import('/bench-src/directory.js');
+    const { builtinStations } = await import('/bench-src/builtin.js');
     const items = (await (await fetch(url)).json()).items;
-    const current = JSON.parse(localStorage.getItem('ondalume.radios.v1'));
+    const current = builtinStations('');
     const ours = [], floor = [];
     for (let i = 0; i < 7; i++) {
       let t = performance.now();
-      window.__merge(current, items);
+      mergeDirectory(current, items);
       ours.push(performance.now() - t);
       t = performance.now();
       items.map((it) => ({ ...it }));
@@ -149,6 +203,35 @@ try {
     return { ours, floor };
   }, origin + '/api/v1/radios');
   line(`directory merge (${N} items)`, ms(median(merge.ours)), ms(median(merge.floor)) + ' (plain copy)');
+
+  // 1b. the open directory: fetched, read within its bounds and mapped, then merged with the
+  // built-in stations found in it (a first sync)
+  const open = await page.evaluate(async (url) => {
+    const { readJson, MAX_DIRECTORY_BYTES, DIRECTORY_TIMEOUT_MS } = await import('/bench-src/directoryFetch.js');
+    const { openDirectoryItems } = await import('/bench-src/openDirectory.js');
+    const { matchBuiltins } = await import('/bench-src/builtinMatch.js');
+    const { mergeDirectory } = await import('/bench-src/directory.js');
+    const { builtinStations } = await import('/bench-src/builtin.js');
+    const limits = { maxBytes: MAX_DIRECTORY_BYTES, timeoutMs: DIRECTORY_TIMEOUT_MS };
+    const ours = [], floor = [], merge = [];
+    let kept = 0;
+    for (let i = 0; i < 7; i++) {
+      let t = performance.now();
+      const items = openDirectoryItems(await readJson(fetch, url, limits));
+      ours.push(performance.now() - t);
+      kept = items.length;
+      t = performance.now();
+      await (await fetch(url)).json();
+      floor.push(performance.now() - t);
+      const current = builtinStations('');
+      t = performance.now();
+      mergeDirectory(current, items, matchBuiltins(current, items));
+      merge.push(performance.now() - t);
+    }
+    return { ours, floor, merge, kept };
+  }, origin + '/json/stations/bycountrycodeexact/BR?hidebroken=true');
+  line(`open directory fetched and mapped (${N})`, ms(median(open.ours)), ms(median(open.floor)) + ' (fetch and JSON parse)');
+  line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(merge.floor)) + ' (plain copy, above)');
 
   // 2. the automatic sync fills the list
   const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
@@ -197,9 +280,8 @@ try {
   line('cards in the page (whole list shown)', `${cardsNow}`, `${enabled} stations listed`);
 
   // 4. sort orders
-  const sorts = await page.evaluate(async () => {
+  const sorts = await page.evaluate(async (names) => {
     const select = document.querySelector('select[aria-label="Ordenar rádios"]');
-    const names = JSON.parse(localStorage.getItem('ondalume.radios.v1')).map((e) => e.name);
     const result = {};
     for (const order of ['newest', 'frequency', 'name']) {
       const t = performance.now();
@@ -215,7 +297,7 @@ try {
     names.slice().sort();
     result.floor = performance.now() - t;
     return result;
-  });
+  }, JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).map((it) => it.name));
   line('sort change: newest / frequency / name', `${ms(sorts.newest)} / ${ms(sorts.frequency)} / ${ms(sorts.name)}`, ms(sorts.floor) + ' (default sort of names)');
 
   // 5. heap
@@ -266,6 +348,33 @@ try {
   line('hostile 50,000-item sync, longest frame gap', `${ms(hostile.took)} / ${ms(hostile.worst)}`, ms(normalSync) + ` (sync of ${N} items)`);
   console.log(`  notice: ${hostile.notice}; markup ran as HTML: ${hostile.pwned ? 'YES' : 'no'}`);
   await context.close();
+
+  // 8. a first start, to the first station cards: the catalogue read from IndexedDB, beside the
+  // same page keeping it in local storage as it did before (IndexedDB hidden)
+  const starts = { ours: [], floor: [] };
+  for (let i = 0; i < 5; i++) {
+    for (const [key, withIndexedDb] of [['ours', true], ['floor', false]]) {
+      const run = await openApp({ withIndexedDb });
+      await run.page.waitForFunction(() => window.__firstCards !== undefined);
+      starts[key].push(await run.page.evaluate(() => window.__firstCards));
+      await run.context.close();
+    }
+  }
+  line('first start to the first station cards', ms(median(starts.ours)), ms(median(starts.floor)) + ' (catalogue in local storage)');
+
+  // 9. a later start, the catalogue stored by the start before: the same two, reloaded
+  const later = { ours: [], floor: [] };
+  for (const [key, withIndexedDb] of [['ours', true], ['floor', false]]) {
+    const run = await openApp({ withIndexedDb, syncDue: false });
+    await run.page.waitForTimeout(300); // the first start's writes land
+    for (let i = 0; i < 5; i++) {
+      await run.page.reload();
+      await run.page.waitForFunction(() => window.__firstCards !== undefined);
+      later[key].push(await run.page.evaluate(() => window.__firstCards));
+    }
+    await run.context.close();
+  }
+  line('later start to the first station cards', ms(median(later.ours)), ms(median(later.floor)) + ' (catalogue in local storage)');
 } finally {
   await browser.close();
   server.close();

@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
-[ -f "$root/ui/dist/index.html" ] || { echo "build the UI first (scripts/build.sh)"; exit 1; }
+[ -f "${ONDALUME_UI_DIST:-$root/ui/dist}/index.html" ] || { echo "build the UI first (scripts/build.sh)"; exit 1; }
 [ -d "$root/ui/node_modules/typescript" ] || { echo "install the UI's modules first (cd ui && npm ci)"; exit 1; }
 
 # playwright-core drives Debian's chromium; it is fetched once into this folder, never a browser

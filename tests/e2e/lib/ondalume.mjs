@@ -15,6 +15,13 @@ export const ondalumeBinary = process.env.ONDALUME_BIN ?? path.join(repoRoot, 'b
 // The same program built to trust the update key in fixtures/ instead of the publisher's.
 export const testKeyBinary = process.env.ONDALUME_TESTKEY_BIN ?? path.join(path.dirname(ondalumeBinary), 'ondalume-testkey');
 
+// Tests that serve a site but name no directory get the product's directory on their site, as
+// the program read it before the open directory became the default.
+function withDirectory(endpoints) {
+  if (!endpoints.site || 'directory' in endpoints || 'radiobrowser' in endpoints) return endpoints;
+  return { ...endpoints, directory: `${endpoints.site}/api/v1/radios` };
+}
+
 /**
  * @param {{ endpoints?: object, port?: number, env?: object, args?: string[], binary?: string }} options
  *   endpoints: written to a file passed as `--endpoints` (service addresses of fake servers).
@@ -25,7 +32,7 @@ export async function startServe({ endpoints, port, env, args = [], binary = ond
   if (port) argv.push('--port', String(port));
   if (endpoints) {
     const file = path.join(scratch, 'endpoints.json');
-    await writeFile(file, JSON.stringify(endpoints));
+    await writeFile(file, JSON.stringify(withDirectory(endpoints)));
     argv.push('--endpoints', file);
   }
   const child = spawn(binary, argv, {
@@ -96,7 +103,14 @@ export async function openCleanMainPage(browser, origin, { viewport } = {}) {
   const page = await browser.newPage();
   if (viewport) await page.setViewportSize(viewport);
   await page.goto(origin + '/');
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    // the catalogue's own store; the page closes its connection when asked to
+    return new Promise((resolve) => {
+      const request = indexedDB.deleteDatabase('ondalume');
+      request.onsuccess = request.onerror = request.onblocked = () => resolve();
+    });
+  });
   await page.reload();
   return page;
 }
