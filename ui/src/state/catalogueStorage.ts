@@ -2,9 +2,9 @@ import { KEYS, removeKey, writeText, type TextStore } from './storage';
 
 // Where the station catalogue is kept. Local storage holds about 5 MB per origin, less than a
 // directory of 10,000 stations, so the catalogue lives in IndexedDB, under the same key and in
-// the same compact JSON text as before. A catalogue an older version left in local storage moves
-// over once, at the first start that finds none in IndexedDB. Where IndexedDB cannot be opened
-// the catalogue stays in local storage, as it always was.
+// the same compact JSON text as before. A catalogue found in local storage (an older version's)
+// moves over at start and leaves local storage. Where IndexedDB cannot be opened the catalogue
+// stays in local storage, as it always was.
 
 export interface CatalogueStorage {
   /** The stored catalogue's text as this start found it, or null when there is none. */
@@ -83,15 +83,17 @@ export async function openCatalogueStorage(local: TextStore | undefined, factory
   }
   // Another page deleting the database (a reset) must not wait for this one to close.
   db.onversionchange = () => db.close();
+  // This version never leaves a catalogue in local storage, so one found there is newer than
+  // ours (an older version ran since, or IndexedDB was unavailable last time): it moves in.
   const legacy = textCatalogueStorage(local).text;
-  if (text === null && legacy !== null) {
+  if (legacy !== null) {
     if (!(await put(db, legacy))) {
       db.close();
       return textCatalogueStorage(local);
     }
     text = legacy;
+    removeKey(KEYS.radios, local);
   }
-  if (legacy !== null) removeKey(KEYS.radios, local);
   let last = Promise.resolve(true);
   return {
     text,
