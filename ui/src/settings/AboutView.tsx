@@ -1,7 +1,8 @@
 import { ExternalLink, Music, Radio, RefreshCw } from 'lucide-preact';
 import { useApp } from '../app/context';
 import { config } from '../shell/bridge';
-import { updateFlow } from '../update/feature';
+import { updateFlow, updatesFromSystem } from '../update/feature';
+import { UPDATE_TEXTS } from '../update/updateFlow';
 import './settings.css';
 
 export const APP_VERSION = '0.2.8';
@@ -24,10 +25,17 @@ export function AboutView() {
         <a class="btn" href={config.site} target="_blank" rel="noopener noreferrer">
           {siteLabel} <ExternalLink size={15} aria-hidden="true" />
         </a>
-        <button type="button" class="btn btn-primary" disabled={checking} onClick={() => void updateFlow(app).checkForUpdate(true)}>
-          <RefreshCw size={16} class={checking ? 'spin' : undefined} aria-hidden="true" /> {checking ? 'Verificando' : 'Verificar atualizações'}
-        </button>
+        {!updatesFromSystem() && (
+          <button type="button" class="btn btn-primary" disabled={checking} onClick={() => void updateFlow(app).checkForUpdate(true)}>
+            <RefreshCw size={16} class={checking ? 'spin' : undefined} aria-hidden="true" /> {checking ? 'Verificando' : 'Verificar atualizações'}
+          </button>
+        )}
       </div>
+      {updatesFromSystem() && (
+        <p class="about-text" data-role="updates-from-system">
+          {UPDATE_TEXTS.fromSystem}
+        </p>
+      )}
       <div class="about-feature">
         <Music size={22} aria-hidden="true" />
         <div>

@@ -1,10 +1,11 @@
 // The update flow of one main window: built on first use (the about view and the dialog share
 // it), with the automatic check shortly after start.
 
-import type { Signal } from '@preact/signals';
+import { effect, untracked, type Signal } from '@preact/signals';
 import type { AppContext } from '../app/context';
 import type { StartupTask } from '../app/views';
-import { isDesktopShell, restart, updater } from '../shell/bridge';
+import { errorText, isDesktopShell, restart, updater } from '../shell/bridge';
+import { shellFacts } from '../shell/desktopFacts';
 import { AUTOMATIC_CHECK_DELAY_MS, UpdateFlow, type UpdateState } from './updateFlow';
 
 const flows = new WeakMap<AppContext, UpdateFlow>();
@@ -20,17 +21,32 @@ export function updateFlow(app: AppContext): UpdateFlow {
     flow = new UpdateFlow({
       state: updateState(app),
       checking: app.state.updateChecking,
-      updater: isDesktopShell() ? updater() : undefined,
+      // a copy the system's package manager installed is updated by it, never by us
+      updater: isDesktopShell() && !shellFacts().updatesFromSystem ? updater() : undefined,
       restart,
       notify: app.notices.showNotice,
+      recording: () => app.state.recording.value.active,
+      errorText,
     });
     flows.set(app, flow);
   }
   return flow;
 }
 
+/** Whether this copy is updated by the system's package manager rather than by its own updater. */
+export function updatesFromSystem(): boolean {
+  return isDesktopShell() && shellFacts().updatesFromSystem === true;
+}
+
 export const automaticUpdateCheck: StartupTask = (app) => {
-  if (!isDesktopShell()) return;
+  if (!isDesktopShell() || updatesFromSystem()) return;
   const timer = setTimeout(() => void updateFlow(app).checkForUpdate(false), AUTOMATIC_CHECK_DELAY_MS);
-  return () => clearTimeout(timer);
+  // an update held back while a recording ran is offered again once it has ended
+  const stopWatching = effect(() => {
+    if (!app.state.recording.value.active) untracked(() => updateFlow(app).recordingEnded());
+  });
+  return () => {
+    clearTimeout(timer);
+    stopWatching();
+  };
 };

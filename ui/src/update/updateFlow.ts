@@ -13,6 +13,8 @@ export const UPDATE_TEXTS = {
   unavailable: 'O servidor de atualizações está indisponível. Você pode continuar usando o aplicativo.',
   defaultNotes: 'Uma nova versão do Ondalume está disponível.',
   failed: 'Não foi possível concluir a atualização. O aplicativo continua disponível nesta versão.',
+  finishRecordingFirst: 'Finalize a gravação antes de atualizar.',
+  fromSystem: 'As atualizações do Ondalume chegam pelo gerenciador de pacotes do sistema.',
 } as const;
 
 export type UpdatePhase = 'hidden' | 'available' | 'downloading' | 'installing' | 'failed';
@@ -38,6 +40,10 @@ export interface UpdateDeps {
   updater: Updater | undefined;
   restart(): Promise<void>;
   notify(text: string, kind: NoticeKind): void;
+  /** a recording runs: installing (and restarting) would cut it */
+  recording(): boolean;
+  /** the text of a failed call, as the shell gives it */
+  errorText(err: unknown): string;
 }
 
 /**
@@ -74,6 +80,8 @@ export class DownloadProgress {
 export class UpdateFlow {
   /** whether the last check found a version to install; a newer check replaces it */
   private offered: UpdateOffer | null = null;
+  /** the offer waits for the recording to end */
+  private held = false;
 
   constructor(private readonly deps: UpdateDeps) {}
 
@@ -88,11 +96,9 @@ export class UpdateFlow {
         return;
       }
       this.offered = offer;
-      deps.state.value = {
-        phase: 'available',
-        version: offer.version,
-        notes: typeof offer.body === 'string' && offer.body !== '' ? offer.body : UPDATE_TEXTS.defaultNotes,
-      };
+      // the dialog leaves no way around it: while a recording runs it waits for the end
+      if (deps.recording()) this.held = true;
+      else this.offer();
     } catch {
       if (manual) deps.notify(UPDATE_TEXTS.unavailable, 'warning');
     } finally {
@@ -106,6 +112,7 @@ export class UpdateFlow {
       deps.state.value = { phase: 'hidden' };
       return this.checkForUpdate(true);
     }
+    if (deps.recording()) return this.holdForRecording();
     const { version, notes } = deps.state.value;
     deps.state.value = { phase: 'downloading', version, notes, progress: 0 };
     const progress = new DownloadProgress();
@@ -116,9 +123,34 @@ export class UpdateFlow {
         deps.state.value = { ...now, phase: e.event === 'Finished' ? 'installing' : now.phase, progress: percent };
       });
       await deps.restart();
-    } catch {
+    } catch (err) {
+      // the backend refuses too, for a recording started in another page
+      if (deps.errorText(err) === UPDATE_TEXTS.finishRecordingFirst) return this.holdForRecording();
       deps.state.value = { ...deps.state.value, phase: 'failed', message: UPDATE_TEXTS.failed };
     }
+  }
+
+  /** The recording has ended: an offer held back meanwhile is shown again. */
+  recordingEnded(): void {
+    if (!this.held || !this.offered || this.deps.recording()) return;
+    this.held = false;
+    this.offer();
+  }
+
+  private offer(): void {
+    const offer = this.offered;
+    if (!offer) return;
+    this.deps.state.value = {
+      phase: 'available',
+      version: offer.version,
+      notes: typeof offer.body === 'string' && offer.body !== '' ? offer.body : UPDATE_TEXTS.defaultNotes,
+    };
+  }
+
+  private holdForRecording(): void {
+    this.held = true;
+    this.deps.state.value = { phase: 'hidden' };
+    this.deps.notify(UPDATE_TEXTS.finishRecordingFirst, 'warning');
   }
 
   /** "Usar esta versão" */
