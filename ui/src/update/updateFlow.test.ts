@@ -21,7 +21,7 @@ describe('download progress', () => {
 });
 
 /** An updater whose answers the test scripts. */
-function setup(opts: { check?: () => Promise<UpdateOffer | null>; install?: (on: (e: UpdateEvent) => void) => Promise<void>; shell?: boolean } = {}) {
+function setup(opts: { check?: () => Promise<UpdateOffer | null>; install?: (on: (e: UpdateEvent) => void) => Promise<void>; shell?: boolean; recording?: () => boolean } = {}) {
   const state = signal<UpdateState>({ phase: 'hidden' });
   const checking = signal(false);
   const notices: [string, string][] = [];
@@ -39,6 +39,8 @@ function setup(opts: { check?: () => Promise<UpdateOffer | null>; install?: (on:
     updater: opts.shell === false ? undefined : updater,
     restart: async () => void restarts++,
     notify: (text, kind) => notices.push([text, kind]),
+    recording: opts.recording ?? (() => false),
+    errorText: (err) => String(err),
   });
   return { flow, state, checking, notices, timeouts, phases, restarts: () => restarts };
 }
@@ -135,5 +137,44 @@ describe('installing', () => {
     const t = setup();
     await t.flow.installUpdate();
     expect(t.notices).toEqual([[UPDATE_TEXTS.upToDate, 'success']]);
+  });
+});
+
+describe('while a recording runs', () => {
+  const offer = () => Promise.resolve({ version: '2.0.0', body: 'Novidades' });
+
+  it('an update found meanwhile is offered only once the recording has ended', async () => {
+    let recording = true;
+    const t = setup({ check: offer, recording: () => recording });
+    await t.flow.checkForUpdate(false);
+    expect(t.state.value.phase).toBe('hidden');
+    t.flow.recordingEnded();
+    expect(t.state.value.phase).toBe('hidden');
+    recording = false;
+    t.flow.recordingEnded();
+    expect(t.state.value).toEqual({ phase: 'available', version: '2.0.0', notes: 'Novidades' });
+  });
+
+  it.each([
+    ['the page knows of the recording', () => true, async () => {}],
+    ['the backend refuses for a recording of another page', () => false, () => Promise.reject(UPDATE_TEXTS.finishRecordingFirst)],
+  ])('"Atualizar agora" refuses and offers again after the recording: %s', async (_name, recordingAtInstall, install) => {
+    let recording = false;
+    let installs = 0;
+    const t = setup({
+      check: offer,
+      recording: () => recording,
+      install: () => (installs++, install()),
+    });
+    await t.flow.checkForUpdate(false);
+    recording = recordingAtInstall();
+    await t.flow.installUpdate();
+    expect(t.state.value.phase).toBe('hidden');
+    expect(t.notices).toEqual([[UPDATE_TEXTS.finishRecordingFirst, 'warning']]);
+    expect(t.restarts()).toBe(0);
+    expect(installs).toBe(recording ? 0 : 1);
+    recording = false;
+    t.flow.recordingEnded();
+    expect(t.state.value.phase).toBe('available');
   });
 });
