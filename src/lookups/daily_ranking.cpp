@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lookups/chart_feed.hpp"
+#include "lookups/chart_history.hpp"
 #include "lookups/http_fetch.hpp"
 #include "text/song_text.hpp"
 
@@ -40,6 +42,37 @@ std::optional<TopSongItem> usable_item(const json& entry) {
   if (auto history = entry.find("history"); history != entry.end() && history->is_object())
     item.previous_rank = natural(*history, "d1");
   return item;
+}
+
+// The ranking or chart document, read whole within the size limit and the time-out.
+Result<std::string> fetch_document(const std::string& address, const RankingOptions& options) {
+  auto client = HttpClient::create({.user_agent = kUserAgent, .overall_timeout = options.overall_timeout});
+  if (!client) return fail(client.error());
+  FetchResult fetched = client.value().get(address, {"Cache-Control: no-cache"}, kRankingBodyLimit);
+  switch (fetched.failure) {
+    case FetchFailure::None:
+      return std::move(fetched.response.body);
+    case FetchFailure::Send:
+      return fail(msg::kRequest + fetched.error);
+    case FetchFailure::Status:
+      return fail(msg::kStatus + fetched.error);
+    case FetchFailure::Body:
+      return fail(msg::kRead + fetched.error);
+    case FetchFailure::TooLarge:
+      return fail(msg::kTooLarge);
+  }
+  return fail(msg::kRead + fetched.error);
+}
+
+// The chart has no plays; its caption names the chart and when it was made, so that a new
+// day's chart is told apart from the one the UI holds.
+TopSongsRanking chart_ranking(ChartFeed& chart) {
+  std::string label = chart.title;
+  if (!label.empty() && !chart.updated.empty()) label += " - ";
+  label += chart.updated;
+  TopSongsRanking ranking{std::move(label), chart.updated, 0, {}};
+  for (ChartSong& song : chart.songs) ranking.items.push_back(std::move(song.item));
+  return ranking;
 }
 
 }  // namespace
@@ -88,23 +121,18 @@ Result<TopSongsRanking> parse_ranking(std::string_view body) {
 }
 
 Result<TopSongsRanking> get_top_songs(const Endpoints& endpoints, const RankingOptions& options) {
-  auto client = HttpClient::create({.user_agent = kUserAgent, .overall_timeout = options.overall_timeout});
-  if (!client) return fail(client.error());
-  FetchResult fetched = client.value().get(ranking_address(endpoints.api, std::chrono::system_clock::now()),
-                                           {"Cache-Control: no-cache"}, kRankingBodyLimit);
-  switch (fetched.failure) {
-    case FetchFailure::None:
-      return parse_ranking(fetched.response.body);
-    case FetchFailure::Send:
-      return fail(msg::kRequest + fetched.error);
-    case FetchFailure::Status:
-      return fail(msg::kStatus + fetched.error);
-    case FetchFailure::Body:
-      return fail(msg::kRead + fetched.error);
-    case FetchFailure::TooLarge:
-      return fail(msg::kTooLarge);
+  const auto now = options.now.value_or(std::chrono::system_clock::now());
+  if (!endpoints.api.empty()) {
+    auto body = fetch_document(ranking_address(endpoints.api, now), options);
+    if (!body) return fail(body.error());
+    return parse_ranking(body.value());
   }
-  return fail(msg::kRead + fetched.error);
+  auto body = fetch_document(endpoints.chart, options);
+  if (!body) return fail(body.error());
+  auto chart = parse_chart_feed(body.value());
+  if (!chart) return fail(chart.error());
+  apply_chart_history(chart.value().songs, local_day(now), chart_history_file());
+  return chart_ranking(chart.value());
 }
 
 }  // namespace ondalume

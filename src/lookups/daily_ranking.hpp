@@ -1,7 +1,8 @@
 #pragma once
 // `get_top_songs`: the day's most played songs from the product's ranking service, checked
-// and cut to the first 20 entries. Nothing is kept between calls; the UI stores the last
-// ranking it received.
+// and cut to the first 20 entries; the UI stores the last ranking it received. When no
+// ranking service is configured, the public chart is read instead (lookups/chart_feed.hpp),
+// and the chart held on an earlier day gives the songs' earlier positions.
 #include <chrono>
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
@@ -48,6 +49,8 @@ inline constexpr std::size_t kRankingWindow = 20;
 
 struct RankingOptions {
   std::chrono::milliseconds overall_timeout = std::chrono::seconds(20);  // shortened by tests
+  // The time of the call; tests set it to read the chart on days of their choosing.
+  std::optional<std::chrono::system_clock::time_point> now = std::nullopt;
 };
 
 // "<api>/rankings/json/ranking_dia.json?app=<ms since the epoch>": the time defeats caches.

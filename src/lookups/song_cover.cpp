@@ -1,15 +1,14 @@
 #include "lookups/song_cover.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
 #include "core/build_settings.hpp"
+#include "lookups/atomic_file.hpp"
+#include "lookups/chart_feed.hpp"
+#include "lookups/chart_history.hpp"
 #include "lookups/http_fetch.hpp"
 #include "platform/folders.hpp"
 #include "text/cover_key.hpp"
@@ -151,27 +150,45 @@ std::optional<fs::path> cached_cover(const fs::path& dir, const std::string& key
   return std::nullopt;
 }
 
-// Written under a temporary name and renamed, so a reader never sees half a cover and a
-// failed write leaves nothing behind.
-bool write_cover_file(const fs::path& file, const std::string& bytes) {
-  static std::atomic<unsigned> counter{0};
-  fs::path temporary = file;
-  temporary += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
+// One cover image saved as `stem` plus the extension of its type; nullopt when the request
+// fails, or the answer is not an accepted image, or the file cannot be written.
+std::optional<fs::path> download_cover(HttpClient& client, const std::string& address,
+                                       const fs::path& stem) {
+  FetchResult cover = client.get(address, {}, kCoverBodyLimit);
+  if (!cover.ok() || cover.response.status < 200 || cover.response.status > 299) return std::nullopt;
+  auto extension = cover_extension(cover.response.content_type);
+  if (!extension || cover.response.body.empty()) return std::nullopt;
+  fs::path file = stem;
+  file += "." + *extension;
+  if (!write_file_atomically(file, cover.response.body)) return std::nullopt;
+  return file;
+}
+
+// The search, then the covers of its best releases; nullopt when none of them gives one.
+Result<std::optional<fs::path>> musicbrainz_cover(HttpClient& client, const Endpoints& endpoints,
+                                                  const std::string& artist, const std::string& title,
+                                                  const fs::path& stem) {
+  FetchResult search = client.get(search_address(endpoints, title, artist), {}, kSearchBodyLimit);
+  switch (search.failure) {
+    case FetchFailure::None:
+      break;
+    case FetchFailure::Send:
+      return fail(msg::kSearch + search.error);
+    case FetchFailure::Status:
+      return fail(msg::kSearchStatus + search.error);
+    case FetchFailure::Body:
+    case FetchFailure::TooLarge:
+      return fail(msg::kSearchData + search.error);
   }
-  std::error_code error;
-  fs::rename(temporary, file, error);
-  if (!error) return true;
-  fs::remove(temporary, error);
-  return false;
+  auto ranked = rank_cover_candidates(search.response.body, title);
+  if (!ranked) return fail(ranked.error());
+  std::vector<std::string> candidates = std::move(ranked).value();
+  if (candidates.size() > kMaxCoverDownloads) candidates.resize(kMaxCoverDownloads);
+  for (const std::string& release : candidates)
+    if (auto file = download_cover(
+            client, endpoints.coverart + "/release/" + path_segment(release) + "/front-500", stem))
+      return std::optional(*file);
+  return std::optional<fs::path>();
 }
 
 SongCoverResult granted(const fs::path& file, bool from_cache, AssetScope& assets) {
@@ -225,32 +242,15 @@ Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_a
   auto client = HttpClient::create({.user_agent = user_agent(endpoints),
                                     .overall_timeout = options.request_timeout});
   if (!client) return fail(client.error());
-  FetchResult search = client.value().get(search_address(endpoints, title, artist), {}, kSearchBodyLimit);
-  switch (search.failure) {
-    case FetchFailure::None:
-      break;
-    case FetchFailure::Send:
-      return fail(msg::kSearch + search.error);
-    case FetchFailure::Status:
-      return fail(msg::kSearchStatus + search.error);
-    case FetchFailure::Body:
-    case FetchFailure::TooLarge:
-      return fail(msg::kSearchData + search.error);
-  }
-  auto ranked = rank_cover_candidates(search.response.body, title);
-  if (!ranked) return fail(ranked.error());
-  std::vector<std::string> candidates = std::move(ranked).value();
-  if (candidates.size() > kMaxCoverDownloads) candidates.resize(kMaxCoverDownloads);
-  for (const std::string& release : candidates) {
-    FetchResult cover = client.value().get(
-        endpoints.coverart + "/release/" + path_segment(release) + "/front-500", {}, kCoverBodyLimit);
-    if (!cover.ok() || cover.response.status < 200 || cover.response.status > 299) continue;
-    auto extension = cover_extension(cover.response.content_type);
-    if (!extension || cover.response.body.empty()) continue;
-    fs::path file = dir / (key + "." + *extension);
-    if (!write_cover_file(file, cover.response.body)) continue;
-    return std::optional(granted(file, false, assets));
-  }
+  auto found = musicbrainz_cover(client.value(), endpoints, artist, title, dir / key);
+  if (found.ok() && found.value()) return std::optional(granted(*found.value(), false, assets));
+  // The public chart's own picture of the song, when the chart held it: a cover all the same
+  // (kept and granted like the others), so the page never loads it from the chart's host.
+  if (auto artwork = held_chart_artwork(key, chart_history_file()))
+    for (const std::string& address : chart_artwork_addresses(*artwork))
+      if (auto file = download_cover(client.value(), address, dir / key))
+        return std::optional(granted(*file, false, assets));
+  if (!found.ok()) return fail(found.error());
   return std::optional<SongCoverResult>();
 }
 

@@ -2,6 +2,8 @@
 // `find_song_cover`: a front cover for a song, kept in the per-user cover cache. The cache is
 // looked at first; on a miss, MusicBrainz is searched for releases of the recording and the
 // Cover Art Archive is asked for their 500-pixel front covers, most suitable release first.
+// When that gives none, the picture the public chart named for the song (when the chart was
+// read and held it) is downloaded into the cache instead.
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
@@ -52,6 +54,7 @@ Result<std::vector<std::string>> rank_cover_candidates(std::string_view search_a
                                                        std::string_view title);
 
 // A cached or freshly downloaded cover, granted in `assets`; nullopt when none can be had.
+// A failed search is reported only when the chart's picture cannot stand in either.
 Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist, std::string_view title,
                                                        const Endpoints& endpoints, AssetScope& assets,
                                                        const CoverOptions& options = {});

@@ -7,7 +7,7 @@ import type { CoverTable } from '../state/types';
 import { loadRankingNow } from './feature';
 import { MovementBadge } from './MovementBadge';
 import { SongCover } from './SongCover';
-import { asHeldRanking, coverCheckOf, updatedText } from './songs';
+import { asHeldRanking, coverCheckOf, hasPlayCounts, updatedText } from './songs';
 import type { HeldRanking, TopSongItem } from './types';
 import './topsongs.css';
 
@@ -17,17 +17,19 @@ function artistOf(item: TopSongItem): string {
   return item.artist !== '' ? item.artist : 'Artista não informado';
 }
 
-function Summary({ ranking }: { ranking: HeldRanking }) {
+function Summary({ ranking, withPlays }: { ranking: HeldRanking; withPlays: boolean }) {
   return (
-    <div class="songs-summary">
+    <div class={withPlays ? 'songs-summary' : 'songs-summary no-plays'}>
       <div class="summary-cell">
         <span>SELEÇÃO</span>
         <strong>Top {ranking.items.length}</strong>
       </div>
-      <div class="summary-cell">
-        <span>EXECUÇÕES</span>
-        <strong>{plays.format(ranking.totalPlays)}</strong>
-      </div>
+      {withPlays && (
+        <div class="summary-cell">
+          <span>EXECUÇÕES</span>
+          <strong>{plays.format(ranking.totalPlays)}</strong>
+        </div>
+      )}
       <div class="summary-cell summary-updated">
         <span>ATUALIZADO</span>
         <strong>{updatedText(ranking)}</strong>
@@ -36,7 +38,13 @@ function Summary({ ranking }: { ranking: HeldRanking }) {
   );
 }
 
-function PodiumCard({ item, covers }: { item: TopSongItem; covers: CoverTable }) {
+interface SongProps {
+  item: TopSongItem;
+  covers: CoverTable;
+  withPlays: boolean;
+}
+
+function PodiumCard({ item, covers, withPlays }: SongProps) {
   return (
     <article class={`podium-song place-${item.rank}`}>
       <div class="podium-cover">
@@ -47,14 +55,14 @@ function PodiumCard({ item, covers }: { item: TopSongItem; covers: CoverTable })
       <strong class="podium-title">{item.title}</strong>
       <span class="podium-artist ellipsis">{artistOf(item)}</span>
       <footer class="podium-footer">
-        <span>{plays.format(item.plays)} execuções </span>
+        {withPlays && <span>{plays.format(item.plays)} execuções </span>}
         <MovementBadge item={item} />
       </footer>
     </article>
   );
 }
 
-function SongRow({ item, covers }: { item: TopSongItem; covers: CoverTable }) {
+function SongRow({ item, covers, withPlays }: SongProps) {
   return (
     <li class="song-row">
       <SongCover check={coverCheckOf(covers, item)} eager={false} size={58} />
@@ -63,9 +71,11 @@ function SongRow({ item, covers }: { item: TopSongItem; covers: CoverTable }) {
         <strong class="ellipsis">{item.title}</strong>
         <span class="ellipsis">{artistOf(item)}</span>
       </span>
-      <span class="song-plays">
-        {plays.format(item.plays)} <small>execuções</small>
-      </span>
+      {withPlays && (
+        <span class="song-plays">
+          {plays.format(item.plays)} <small>execuções</small>
+        </span>
+      )}
       <MovementBadge item={item} />
     </li>
   );
@@ -75,6 +85,7 @@ export function TopSongsView() {
   const app = useApp();
   const s = app.state;
   const ranking = asHeldRanking(s.ranking.value);
+  const withPlays = ranking !== null && hasPlayCounts(ranking);
   const loading = s.rankingLoading.value;
   const covers = s.covers.value;
   const refresh = () => void loadRankingNow(app, true);
@@ -91,16 +102,16 @@ export function TopSongsView() {
       </PageHeader>
       {ranking ? (
         <>
-          <Summary ranking={ranking} />
+          <Summary ranking={ranking} withPlays={withPlays} />
           <div class="podium">
             {ranking.items.slice(0, 3).map((item) => (
-              <PodiumCard key={item.rank} item={item} covers={covers} />
+              <PodiumCard key={item.rank} item={item} covers={covers} withPlays={withPlays} />
             ))}
           </div>
           {ranking.items.length > 3 && (
             <ol class="song-list">
               {ranking.items.slice(3).map((item) => (
-                <SongRow key={item.rank} item={item} covers={covers} />
+                <SongRow key={item.rank} item={item} covers={covers} withPlays={withPlays} />
               ))}
             </ol>
           )}

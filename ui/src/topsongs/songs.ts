@@ -67,6 +67,14 @@ export function dueItems(items: readonly TopSongItem[], covers: CoverTable, now:
   return items.filter((item) => isCoverDue(coverCheckOf(covers, item), now));
 }
 
+/**
+ * Whether the ranking counts plays. The public chart read when the ranking service is not
+ * configured has none, and "0 execuções" beside every song would say something false.
+ */
+export function hasPlayCounts(ranking: Pick<HeldRanking, 'totalPlays' | 'items'>): boolean {
+  return ranking.totalPlays > 0 || ranking.items.some((item) => item.plays > 0);
+}
+
 const shortDateTime = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'short' });
 
 /** The summary's "updated" value. */

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { NoticeKind, StoredRanking } from '../state/types';
 import { COVER_PAUSE_MS, CoverRefresher } from './coverLoop';
 import { loadRanking, openTopSongs, RANKING_NOTICES, type RankingDeps } from './ranking';
-import { asHeldRanking, dueItems, FOUND_COVER_RECHECK_MS, MISSING_COVER_RECHECK_MS, movementView, rankMovement, songKey, updatedText } from './songs';
+import { asHeldRanking, dueItems, FOUND_COVER_RECHECK_MS, hasPlayCounts, MISSING_COVER_RECHECK_MS, movementView, rankMovement, songKey, updatedText } from './songs';
 import type { CoverCheck, SongCoverResult, TopSongItem, TopSongsRanking } from './types';
 
 const HOUR = 3_600_000;
@@ -54,6 +54,12 @@ describe('updated time', () => {
     expect(text).toMatch(/^\d\d\/\d\d\/\d{4}/);
   });
 
+  it("reads the public chart's time, written as in e-mail headers", () => {
+    expect(updatedText({ generatedAt: 'Mon, 28 Oct 2024 04:29:58 +0000', label: 'Top Songs - Mon, 28 Oct 2024 04:29:58 +0000' })).toBe(
+      new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'short' }).format(new Date(Date.UTC(2024, 9, 28, 4, 29, 58))),
+    );
+  });
+
   it.each([
     ['ontem à noite', 'Ranking de hoje', 'Ranking de hoje'],
     ['', 'Ranking de hoje', 'Ranking de hoje'],
@@ -72,6 +78,18 @@ describe('stored ranking', () => {
 
   it.each([null, [], 'text', { label: 'x' }])('%j is no ranking', (stored) => {
     expect(asHeldRanking(stored)).toBeNull();
+  });
+});
+
+describe('play counts', () => {
+  const withPlays = (totalPlays: number, plays: number[]) => ({ totalPlays, items: plays.map((p, i) => ({ ...item(i + 1), plays: p })) });
+  it.each([
+    ['the ranking service counts plays', withPlays(12345, [1500, 1200]), true],
+    ['only the songs carry plays', withPlays(0, [0, 3]), true],
+    ['only the total is known', withPlays(40, [0, 0]), true],
+    ['the public chart counts none', withPlays(0, [0, 0, 0]), false],
+  ])('%s', (_name, ranking, shown) => {
+    expect(hasPlayCounts(ranking)).toBe(shown);
   });
 });
 
