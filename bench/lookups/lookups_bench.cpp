@@ -1,7 +1,9 @@
 // Figures for the daily ranking and the cover cache, each beside a reference measured in
 // the same run: a cover cache hit against a bare stat of the cached file, the ranking parse
-// of a 3 MB document against the JSON parse alone, and 50 concurrent get_top_songs through
-// one --stdio process against one call and against a bare curl fetch.
+// of a 3 MB document against the JSON parse alone, 50 concurrent get_top_songs through
+// one --stdio process against one call and against a bare curl fetch, and get_top_songs from
+// the recorded public chart (with the held chart read and rewritten) against a bare fetch and
+// JSON parse of the same document.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +14,12 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lookups/daily_ranking.hpp"
+#include "lookups/http_fetch.hpp"
 #include "lookups/song_cover.hpp"
 #include "support/test_server.hpp"
 #include "text/cover_key.hpp"
@@ -148,6 +152,28 @@ int main(int argc, char** argv) {
   print_row("50 get_top_songs via one --stdio process", fifty, "1 get_top_songs via --stdio", one);
   print_row("1 get_top_songs via --stdio", one, "bare curl fetch (process)", curl);
   std::printf("   answers with a ranking in the 50-call run: %d/50\n", answers);
+
+  // 4. The recorded public chart, read without a ranking service: fetch, parse, and the chart
+  //    of an earlier day read and today's written (renamed into place) on every call.
+  std::stringstream recorded;
+  recorded << std::ifstream("tests/fixtures/chart/most-played-br.json", std::ios::binary).rdbuf();
+  const std::string chart_body = recorded.str();
+  TestServer chart([&chart_body](const Request&, Connection& c) {
+    c.write(http_response(200, chart_body, {{"Content-Type", "application/json"}}));
+  });
+  ondalume::Endpoints chart_endpoints = ondalume::default_endpoints();
+  chart_endpoints.api = "";
+  chart_endpoints.chart = chart.base_url() + "/songs.json";
+  bool chart_ok = true;
+  double from_chart = median_ms(300, [&] { chart_ok = chart_ok && ondalume::get_top_songs(chart_endpoints).ok(); });
+  double fetch_parse = median_ms(300, [&] {
+    auto client = ondalume::HttpClient::create({.user_agent = "bench", .overall_timeout = std::chrono::seconds(20)});
+    auto fetched = client.value().get(chart_endpoints.chart, {}, ondalume::kRankingBodyLimit);
+    volatile bool o = nlohmann::json::parse(fetched.response.body).is_object();
+    (void)o;
+  });
+  std::snprintf(label, sizeof label, "get_top_songs from the chart%s", chart_ok ? "" : " (FAILED)");
+  print_row(label, from_chart, "fetch + JSON parse, same doc", fetch_parse);
 
   fs::remove_all(work);
   return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cover cache hit in-process (with the logging servers that must see no request), the
-# ranking parse of a 20-entry ranking inside a 3 MB document, and 50 concurrent
-# get_top_songs through one `--stdio` process; each beside a reference from the same run.
+# ranking parse of a 20-entry ranking inside a 3 MB document, 50 concurrent get_top_songs
+# through one `--stdio` process, and get_top_songs from the recorded public chart in-process;
+# each beside a reference from the same run.
 # Run after scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
