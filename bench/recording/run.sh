@@ -2,10 +2,11 @@
 # The recording engine against its references, measured in the same run:
 #   1. list_recordings over a folder of 10,000 MP3 files, beside `ls -l` on that folder;
 #   2. the program's own CPU while a recording runs (FFmpeg's encoding shown apart);
-#   3. a cut through trim_recording, beside the same FFmpeg command run directly.
+#   3. a cut through trim_recording (after the listing that lets a page cut in that folder),
+#      beside the same FFmpeg command run directly.
 # The program links the desktop shell's libraries, so its start alone costs more than `ls`;
 # the figures "without start" subtract the same command's run on nothing (an empty folder,
-# a stop with nothing recording) measured in the same run.
+# the listing alone) measured in the same run.
 # Run after scripts/build.sh; BUILD=<folder> picks another build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -70,11 +71,14 @@ echo "== 3. a cut through trim_recording vs the same FFmpeg command"
 mkdir "$work/cut"
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=600" \
   -c:a libmp3lame -b:a 192k "$work/cut/Source.mp3"
+# A page may cut only inside a folder the program has listed: the call follows a listing.
+list_call="{\"id\":1,\"cmd\":\"list_recordings\",\"args\":{\"outputDir\":\"$work/cut\"}}"
+trim_call="{\"id\":2,\"cmd\":\"trim_recording\",\"args\":{\"inputPath\":\"$work/cut/Source.mp3\",\"startSeconds\":60,\"endSeconds\":300}}"
 hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/cut.json" \
   --prepare "rm -f '$work/cut/Source - editado'*.mp3 '$work/cut/direct.mp3'" \
-  -n trim_recording "$program --call trim_recording '{\"inputPath\":\"$work/cut/Source.mp3\",\"startSeconds\":60,\"endSeconds\":300}' > /dev/null" \
+  -n trim_recording "printf '%s\n%s\n' '$list_call' '$trim_call' | $program --stdio > /dev/null" \
   -n ffmpeg "ffmpeg -hide_banner -loglevel error -nostdin -i '$work/cut/Source.mp3' -ss 60.000 -t 240.000 -map 0:a:0 -vn -c:a libmp3lame -b:a 192k -y '$work/cut/direct.mp3'" \
-  -n "program start" "$program --call stop_recording '{}' > /dev/null" >/dev/null
+  -n "program start" "printf '%s\n' '$list_call' | $program --stdio > /dev/null" >/dev/null
 cut_ms=$(mean_of "$work/cut.json" 0); ffmpeg_ms=$(mean_of "$work/cut.json" 1); start_ms=$(mean_of "$work/cut.json" 2)
 echo "trim_recording vs ffmpeg: $(ratio "$cut_ms" "$ffmpeg_ms")"
 echo "without start: $(ratio "$(python3 -c "print($cut_ms-$start_ms)")" "$ffmpeg_ms")"

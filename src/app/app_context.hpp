@@ -6,16 +6,22 @@
 #include "core/endpoints.hpp"
 #include "recording/ffmpeg_locator.hpp"
 #include "recording/recorder.hpp"
+#include "recording/recording_folders.hpp"
 
 namespace ondalume {
 
 class WindowHost;  // app/window_host.hpp
 
 struct AppContext {
+  AppContext();  // ties the recorder's end of a recording to on_recording_finished
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
   Endpoints endpoints = default_endpoints();
   EventSink* events = nullptr;
   AssetScope assets;  // local files the page may load
   RecorderState recorder;
+  RecordingFolders recording_folders;  // where pages may delete and cut recordings
   FfmpegPlaces ffmpeg_places = default_ffmpeg_places();
   WindowHost* windows = nullptr;  // null where the shell has no windows (web, command line)
 };

@@ -22,17 +22,28 @@ CommandTable build_command_table() {
          auto stream_url = resolve_stream(a.string("streamUrl"));
          if (!stream_url) return Reply::failure(stream_url.error());
          auto output_dir = a.string("outputDir");
-         return to_reply(start_recording(app.recorder, radio_name, stream_url.value(), output_dir,
-                                         app.ffmpeg_places));
+         auto started = start_recording(app.recorder, radio_name, stream_url.value(), output_dir,
+                                        app.ffmpeg_places);
+         if (started) app.recording_folders.remember(std::filesystem::path(started.value()).parent_path());
+         return to_reply(std::move(started));
+       }},
+      {"get_recording", CommandMode::Sync,
+       [](AppContext& app, const Args&) {
+         auto running = current_recording(app.recorder);
+         return Reply::success(running ? nlohmann::json(*running) : nlohmann::json(nullptr));
        }},
       {"stop_recording", CommandMode::Sync,
        [](AppContext& app, const Args&) { return to_reply(stop_recording(app.recorder)); }},
       {"list_recordings", CommandMode::Sync,
        [](AppContext& app, const Args& a) {
-         return to_reply(list_recordings(a.string("outputDir"), app.assets));
+         return to_reply(list_recordings(a.string("outputDir"), app.assets, app.recording_folders));
        }},
       {"delete_recording", CommandMode::Sync,
-       [](AppContext&, const Args& a) { return to_reply(delete_recording(a.string("inputPath"))); }},
+       [](AppContext& app, const Args& a) {
+         auto input_path = a.string("inputPath");
+         if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
+         return to_reply(delete_recording(input_path));
+       }},
       {"open_recordings_folder", CommandMode::Sync,
        [](AppContext&, const Args& a) {
          return to_reply(open_recordings_folder(a.string("outputDir")));
@@ -42,6 +53,7 @@ CommandTable build_command_table() {
          auto input_path = a.string("inputPath");
          auto start_seconds = a.number("startSeconds");
          auto end_seconds = a.number("endSeconds");
+         if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
          return to_reply(trim_recording(input_path, start_seconds, end_seconds,
                                         app.ffmpeg_places));
        }},

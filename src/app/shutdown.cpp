@@ -4,6 +4,8 @@
 
 namespace ondalume {
 
-void shutdown_backend(AppContext& app) { (void)stop_recording(app.recorder); }
+void shutdown_backend(AppContext& app) {
+  (void)stop_recording(app.recorder, RecordingEnd::ProgramExit);
+}
 
 }  // namespace ondalume

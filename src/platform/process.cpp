@@ -7,6 +7,7 @@
 #endif
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -310,6 +311,27 @@ std::string ChildProcess::read_captured_error() {
   }
   close_fd(stderr_fd_);
   return text;
+}
+
+Result<std::optional<std::string>> ChildProcess::read_captured_error_for(
+    std::chrono::milliseconds limit) {
+  if (stderr_fd_ < 0) return std::optional<std::string>();
+  pollfd ready{stderr_fd_, POLLIN, 0};
+  int count = 0;
+  while ((count = ::poll(&ready, 1, static_cast<int>(limit.count()))) < 0) {
+    if (errno != EINTR) return fail(system_text(errno));
+  }
+  if (count == 0) return std::optional<std::string>(std::string());
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(stderr_fd_, buffer, sizeof buffer)) < 0) {
+    if (errno != EINTR) return fail(system_text(errno));
+  }
+  if (got == 0) {
+    close_fd(stderr_fd_);
+    return std::optional<std::string>();
+  }
+  return std::optional<std::string>(std::string(buffer, static_cast<size_t>(got)));
 }
 
 Result<ChildProcess> start_child(const ChildSpec& spec) {

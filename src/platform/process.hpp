@@ -65,6 +65,9 @@ class ChildProcess {
   Status send_signal(int signal_number);
   // Reads captured standard error to its end; used before wait().
   std::string read_captured_error();
+  // Captured standard error as the child writes it: what arrives within `limit` (possibly
+  // nothing), or no text at all once the child has closed it, which it does by exiting.
+  Result<std::optional<std::string>> read_captured_error_for(std::chrono::milliseconds limit);
 
  private:
   void mark_reaped();

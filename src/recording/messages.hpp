@@ -1,6 +1,9 @@
 #pragma once
 // Every text the recording engine shows the user, in one place. Texts that carry a cause
 // are followed by ": " and the cause's own words.
+#include <cstdint>
+#include <string>
+
 namespace ondalume::recording_messages {
 
 // Recorder
@@ -11,6 +14,31 @@ inline constexpr char kNoFreeRecordingName[] =
     "Nao foi possivel escolher um nome para a gravacao.";
 inline constexpr char kRecorderStartFailed[] = "Nao foi possivel iniciar o gravador FFmpeg em ";
 inline constexpr char kFinishFailed[] = "Falha ao finalizar o arquivo MP3";
+inline std::string not_enough_disk(std::uint64_t free_megabytes) {
+  return "Pouco espaco livre na pasta de gravacoes (" + std::to_string(free_megabytes) +
+         " MB). Libere pelo menos 100 MB para gravar.";
+}
+
+// A recording that ended without being asked ("recording-ended")
+inline std::string ended_by_itself(const std::string& radio, bool file_removed,
+                                   const std::string& cause) {
+  return "A gravacao de " + radio +
+         (file_removed ? " parou sem gravar nenhum audio: " : " parou: ") + cause;
+}
+inline std::string ended_for_disk(const std::string& radio) {
+  return "A gravacao de " + radio +
+         " foi finalizada porque restam menos de 20 MB livres na pasta de gravacoes.";
+}
+inline std::string ffmpeg_exit_code(int code) {
+  return "o FFmpeg terminou com o codigo " + std::to_string(code);
+}
+inline std::string ffmpeg_signal(int signal_number) {
+  return "o FFmpeg foi encerrado pelo sinal " + std::to_string(signal_number);
+}
+
+// Which files a page may delete or cut
+inline constexpr char kNotInRecordingsFolder[] =
+    "A gravacao selecionada nao esta em uma pasta de gravacoes do Ondalume.";
 
 // Recordings library
 inline constexpr char kNoDownloadsFolder[] = "Nao foi possivel localizar a pasta Downloads.";

@@ -2,17 +2,177 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "platform/disk_space.hpp"
+#include "platform/process.hpp"
 #include "recording/file_names.hpp"
 #include "recording/messages.hpp"
 #include "recording/recordings_library.hpp"
 
 namespace ondalume {
 
+namespace fs = std::filesystem;
 namespace text = recording_messages;
+using namespace std::chrono_literals;
+
+// One recording from FFmpeg's start to its end. FFmpeg is handled by the watcher thread
+// alone: it reads FFmpeg's error output (so a pipe that fills up never blocks FFmpeg, and the
+// last lines name the cause when FFmpeg gives up), checks the disk, carries out a finish
+// request, reaps FFmpeg and reports the end.
+class Recording {
+ public:
+  Recording(ChildProcess ffmpeg, RecordingDetails details, fs::path file,
+            std::function<void(const FinishedRecording&)> on_finished)
+      : ffmpeg_(std::move(ffmpeg)),
+        pid_(ffmpeg_.pid()),
+        details_(std::move(details)),
+        file_(std::move(file)),
+        on_finished_(std::move(on_finished)),
+        watcher_([this] { watch(); }) {}
+  ~Recording() {
+    if (watcher_.joinable()) watcher_.join();
+  }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+
+  // The first request wins; the watcher carries it out within a moment.
+  void request_finish(RecordingEnd why) {
+    int none = kNoRequest;
+    requested_.compare_exchange_strong(none, static_cast<int>(why));
+  }
+  // Waits for the watcher to have finished; whether waiting for FFmpeg worked.
+  Status wait_finished() {
+    if (watcher_.joinable()) watcher_.join();
+    return outcome_;
+  }
+  bool ended() const { return ended_; }
+  const RecordingDetails& details() const { return details_; }
+  int pid() const { return pid_; }
+
+ private:
+  static constexpr int kNoRequest = -1;
+  static constexpr std::size_t kLogTail = 4096;
+  // FFmpeg starts its file with an ID3 tag and an "Info" frame, under 700 bytes at 192 kbit/s:
+  // a file below this holds at most two frames (52 ms) of sound.
+  static constexpr std::uintmax_t kNoAudioBytes = 2048;
+  static constexpr auto kTick = 200ms;
+  static constexpr auto kDiskEvery = 2s;
+
+  void watch();
+  void keep_log(const std::string& bytes);
+  FinishedRecording conclude(const Result<int>& exit_status);
+  std::string cause(const Result<int>& exit_status) const;
+
+  ChildProcess ffmpeg_;
+  const int pid_;
+  const RecordingDetails details_;
+  const fs::path file_;
+  const std::function<void(const FinishedRecording&)> on_finished_;
+  std::atomic<int> requested_{kNoRequest};
+  std::atomic<bool> ended_{false};
+  Status outcome_ = done();
+  std::string log_;  // the end of FFmpeg's error output
+  std::thread watcher_;  // last: starts once everything it uses is in place
+};
+
+void Recording::watch() {
+  using clock = std::chrono::steady_clock;
+  std::optional<clock::time_point> asked_at;
+  int signals_sent = 0;
+  auto next_disk_check = clock::now();
+  for (;;) {
+    auto chunk = ffmpeg_.read_captured_error_for(kTick);
+    if (!chunk || !chunk.value()) break;  // FFmpeg has exited
+    keep_log(*chunk.value());
+    const auto now = clock::now();
+    if (!asked_at && requested_ != kNoRequest) {
+      // A FFmpeg that already ended cannot take the request; it is reaped below.
+      (void)ffmpeg_.write_input("q\n");
+      ffmpeg_.close_input();
+      asked_at = now;
+    }
+    if (asked_at) {
+      // FFmpeg reads "q" only between packets: a stream that stalls without closing, or a
+      // reconnect in progress, keeps it from ever seeing the request. The request then goes
+      // again as SIGINT (which FFmpeg treats as "q"), then as SIGTERM, since a blocked
+      // network read gives way only to a second signal. Either way FFmpeg closes its file.
+      if (signals_sent == 0 && now - *asked_at >= 3s) {
+        (void)ffmpeg_.send_signal(SIGINT);
+        ++signals_sent;
+      } else if (signals_sent == 1 && now - *asked_at >= 5s) {
+        (void)ffmpeg_.send_signal(SIGTERM);
+        ++signals_sent;
+      }
+    } else if (now >= next_disk_check) {
+      next_disk_check = now + kDiskEvery;
+      auto left = free_disk_bytes(file_.parent_path());
+      if (left && *left < kFreeToGoOn) request_finish(RecordingEnd::DiskLow);
+    }
+  }
+  auto exit_status = ffmpeg_.wait();
+  if (!exit_status) outcome_ = fail(exit_status.error());
+  FinishedRecording finished = conclude(exit_status);
+  ended_ = true;  // before anyone hears of it, so a start right after the report succeeds
+  if (on_finished_) on_finished_(finished);
+}
+
+void Recording::keep_log(const std::string& bytes) {
+  log_ += bytes;
+  if (log_.size() > kLogTail) log_.erase(0, log_.size() - kLogTail);
+}
+
+FinishedRecording Recording::conclude(const Result<int>& exit_status) {
+  const int requested = requested_;
+  FinishedRecording finished{details_,
+                             requested == kNoRequest ? RecordingEnd::ByItself
+                                                     : static_cast<RecordingEnd>(requested),
+                             {}};
+  if (finished.asked()) return finished;
+  // A file that holds nothing to listen to goes.
+  bool removed = false;
+  std::error_code error;
+  if (names_regular_file(file_) && fs::file_size(file_, error) < kNoAudioBytes && !error)
+    removed = fs::remove(file_, error);
+  finished.message = finished.end == RecordingEnd::DiskLow
+                         ? text::ended_for_disk(details_.radio_name)
+                         : text::ended_by_itself(details_.radio_name, removed, cause(exit_status));
+  return finished;
+}
+
+// FFmpeg's last two distinct lines of errors (the failure and what it caused, such as a host
+// that does not resolve and the input error that followed), without their "[tcp @ 0x...] "
+// prefixes; else how FFmpeg ended.
+std::string Recording::cause(const Result<int>& exit_status) const {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < log_.size()) {
+    std::size_t end = log_.find('\n', start);
+    if (end == std::string::npos) end = log_.size();
+    std::string line = log_.substr(start, end - start);
+    start = end + 1;
+    if (line.starts_with('[')) {
+      if (auto close = line.find("] "); close != std::string::npos) line.erase(0, close + 2);
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    line.erase(0, line.find_first_not_of(' '));
+    // FFmpeg's note on repeats ("Last message repeated 4 times") names no cause.
+    if (line.empty() || line.starts_with("Last message repeated") ||
+        (!lines.empty() && lines.back() == line))
+      continue;
+    lines.push_back(valid_utf8(line));
+  }
+  if (lines.size() >= 2) return lines[lines.size() - 2] + "; " + lines.back();
+  if (lines.size() == 1) return lines.back();
+  if (!exit_status) return exit_status.error();
+  const int status = exit_status.value();
+  return status > 128 ? text::ffmpeg_signal(status - 128) : text::ffmpeg_exit_code(status);
+}
 
 namespace {
 
@@ -37,37 +197,48 @@ bool is_http_address(const std::string& url) {
   return url.starts_with("http://") || url.starts_with("https://");
 }
 
+// FFmpeg would keep up to 256 KiB (about 11 s) in its buffer; "-flush_packets 1" writes every
+// packet as it comes, so a FFmpeg that is killed or a machine that loses power leaves all but
+// the last moment of the recording in the file.
 std::vector<std::string> record_arguments(const std::string& stream_url,
                                           const std::string& output_path) {
   return {"-hide_banner", "-loglevel", "error", "-y",
           "-reconnect", "1", "-reconnect_streamed", "1", "-reconnect_delay_max", "8",
-          "-i", stream_url, "-vn", "-c:a", "libmp3lame", "-b:a", "192k", output_path};
-}
-
-// FFmpeg reads "q" only between packets: a stream that stalls without closing, or a
-// reconnect in progress, keeps it from ever seeing the request. After a grace period the
-// request goes again as SIGINT (which FFmpeg treats as "q"), then as SIGTERM, since a
-// blocked network read gives way only to a second signal. Either way FFmpeg closes its file.
-// Returns once FFmpeg has exited.
-Status finish(ChildProcess& ffmpeg) {
-  using std::chrono::seconds;
-  // A FFmpeg that already ended cannot take the request; waiting then returns at once.
-  (void)ffmpeg.write_input("q\n");
-  ffmpeg.close_input();
-  for (auto [grace, signal_number] : {std::pair{seconds(3), SIGINT}, {seconds(2), SIGTERM}}) {
-    auto ended = ffmpeg.wait_for(grace);
-    if (!ended) return fail(ended.error());
-    if (ended.value()) return done();
-    (void)ffmpeg.send_signal(signal_number);
-  }
-  auto ended = ffmpeg.wait();
-  if (!ended) return fail(ended.error());
-  return done();
+          "-i", stream_url, "-vn", "-c:a", "libmp3lame", "-b:a", "192k",
+          "-flush_packets", "1", output_path};
 }
 
 std::string numbered(int i) { return i == 1 ? std::string() : " " + std::to_string(i); }
 
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A recording that ended by itself has reported its end (or is about to): it leaves the slot.
+void forget_ended(RecorderState& state) {
+  if (!state.recording || !state.recording->ended()) return;
+  (void)state.recording->wait_finished();
+  state.recording.reset();
+}
+
 }  // namespace
+
+void to_json(nlohmann::json& json, const RecordingDetails& details) {
+  json = {{"path", details.path},
+          {"radioName", details.radio_name},
+          {"streamUrl", details.stream_url},
+          {"startedAt", details.started_at_ms}};
+}
+
+RecorderState::RecorderState() = default;
+
+RecorderState::~RecorderState() {
+  if (recording) {
+    recording->request_finish(RecordingEnd::ProgramExit);
+    (void)recording->wait_finished();
+  }
+}
 
 Result<std::string> start_recording(RecorderState& state, const std::string& radio_name,
                                     const std::string& stream_url, const std::string& output_dir,
@@ -75,10 +246,13 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   if (!is_http_address(stream_url)) return fail(text::kStreamNotHttp);
   RecorderLock lock(state);
   if (state.broken) return fail(text::kRecorderBusy);
+  forget_ended(state);
   if (state.recording) return fail(text::kAlreadyRecording);
 
   auto folder = resolve_recordings_dir(output_dir);
   if (!folder) return fail(folder.error());
+  if (auto left = free_disk_bytes(folder.value()); left && *left < kFreeToStart)
+    return fail(text::not_enough_disk(*left / kMegabyte));
   // A second recording of the same station within the same minute gets its own file
   // instead of overwriting the first.
   auto output = first_free_mp3(folder.value(), recording_stem(radio_name, now), numbered);
@@ -89,20 +263,23 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   spec.program = ffmpeg;
   spec.args = record_arguments(stream_url, output->string());
   spec.input = ChildInput::Pipe;
+  spec.error = ChildOutput::Capture;
   spec.end_with_program = true;
   auto child = start_child(spec);
   if (!child) return fail(with_cause(text::kRecorderStartFailed + ffmpeg, child.error()));
-  state.recording.emplace(std::move(child).value());
-  return path_text(*output);
+  RecordingDetails details{path_text(*output), radio_name, stream_url, now_ms()};
+  state.recording = std::make_unique<Recording>(std::move(child).value(), details, *output,
+                                                state.on_finished);
+  return details.path;
 }
 
-Status stop_recording(RecorderState& state) {
+Status stop_recording(RecorderState& state, RecordingEnd why) {
   RecorderLock lock(state);
   if (state.broken) return fail(text::kRecorderBusy);
   if (!state.recording) return done();
-  ChildProcess ffmpeg = std::move(*state.recording);
-  state.recording.reset();
-  auto finished = finish(ffmpeg);
+  std::unique_ptr<Recording> recording = std::move(state.recording);
+  recording->request_finish(why);
+  auto finished = recording->wait_finished();
   if (!finished) return fail(with_cause(text::kFinishFailed, finished.error()));
   return done();
 }
@@ -110,13 +287,22 @@ Status stop_recording(RecorderState& state) {
 bool is_recording(RecorderState& state) {
   RecorderLock lock(state);
   if (state.broken) return true;
-  if (!state.recording) return false;
-  auto ended = state.recording->try_wait();
-  if (ended && ended.value()) {
-    state.recording.reset();
-    return false;
-  }
-  return true;
+  forget_ended(state);
+  return state.recording != nullptr;
+}
+
+std::optional<RecordingDetails> current_recording(RecorderState& state) {
+  RecorderLock lock(state);
+  forget_ended(state);
+  if (state.broken || !state.recording) return std::nullopt;
+  return state.recording->details();
+}
+
+std::optional<int> recording_pid(RecorderState& state) {
+  RecorderLock lock(state);
+  forget_ended(state);
+  if (state.broken || !state.recording) return std::nullopt;
+  return state.recording->pid();
 }
 
 }  // namespace ondalume

@@ -1,40 +1,94 @@
 #pragma once
 // Records a live stream to MP3 through FFmpeg. At most one recording runs at a time; its
 // FFmpeg process is the backend's only shared mutable state.
+//
+// Each recording has a watcher thread of its own that follows FFmpeg from start to end. Every
+// way a recording finishes (stopped, ended by itself, stopped for want of disk space, the
+// program ending) ends in that thread, which then calls RecorderState::on_finished once.
+#include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "core/result.hpp"
-#include "platform/process.hpp"
 #include "recording/ffmpeg_locator.hpp"
 
 namespace ondalume {
 
+// What the pages know of the running recording, so a page loaded later can show it.
+struct RecordingDetails {
+  std::string path;  // of the MP3 being written, as the UI receives paths
+  std::string radio_name;
+  std::string stream_url;
+  std::int64_t started_at_ms = 0;  // since 1970, UTC
+};
+void to_json(nlohmann::json& json, const RecordingDetails& details);
+
+enum class RecordingEnd {
+  Stopped,      // stop_recording: the user or a schedule asked for it
+  ProgramExit,  // the program is ending
+  ByItself,     // FFmpeg ended without being asked: the stream failed, FFmpeg was killed...
+  DiskLow,      // finished by the recorder: the disk was about to fill up
+};
+
+struct FinishedRecording {
+  RecordingDetails details;
+  RecordingEnd end = RecordingEnd::Stopped;
+  // Why it ended, for the user, when nobody asked for it (ByItself, DiskLow); else empty.
+  std::string message;
+  bool asked() const { return end == RecordingEnd::Stopped || end == RecordingEnd::ProgramExit; }
+};
+
+// Below these the recordings folder's file system refuses a start, or finishes the
+// recording in progress.
+inline constexpr std::uint64_t kMegabyte = 1024 * 1024;
+inline constexpr std::uint64_t kFreeToStart = 100 * kMegabyte;
+inline constexpr std::uint64_t kFreeToGoOn = 20 * kMegabyte;
+
+class Recording;  // recorder.cpp
+
 struct RecorderState {
+  RecorderState();
+  ~RecorderState();  // finishes a recording still running (as the program's end)
+  RecorderState(const RecorderState&) = delete;
+  RecorderState& operator=(const RecorderState&) = delete;
+
   std::mutex mutex;
   // Set for good when an operation ended by an unexpected fault while holding the lock:
   // the slot can no longer be trusted, so start and stop refuse and is_recording says yes.
   bool broken = false;
-  // The FFmpeg of the running recording; empty when nothing records.
-  std::optional<ChildProcess> recording;
+  // The running recording; empty when nothing records. A recording that has ended by itself
+  // stays here until the next operation clears it, and counts as absent meanwhile.
+  std::unique_ptr<Recording> recording;
+  // Called once per recording when it has finished, however it ended, on the recording's own
+  // watcher thread: it must not call back into the recorder. Set before the first start.
+  std::function<void(const FinishedRecording&)> on_finished;
 };
 
 // Starts FFmpeg on `stream_url` writing "<station> - YYYY-MM-DD HH-MM.mp3" (local time of
 // `now`) into the resolved folder, or the first free "... 2.mp3", "... 3.mp3" when that
-// name is taken. Returns the file's full path.
+// name is taken. Refused when the folder's file system has less than kFreeToStart left.
+// Returns the file's full path.
 Result<std::string> start_recording(RecorderState& state, const std::string& radio_name,
                                     const std::string& stream_url, const std::string& output_dir,
                                     const FfmpegPlaces& places,
                                     std::time_t now = std::time(nullptr));
 
 // Asks FFmpeg to finish the file ("q" on its input, then signals should it not react) and
-// waits for it to exit.
-// Stopping when nothing records succeeds.
-Status stop_recording(RecorderState& state);
+// waits for it to exit. Stopping when nothing records succeeds.
+Status stop_recording(RecorderState& state, RecordingEnd why = RecordingEnd::Stopped);
 
 // True while a recording runs; forgets a FFmpeg that has ended on its own.
 bool is_recording(RecorderState& state);
+
+// The running recording, if any.
+std::optional<RecordingDetails> current_recording(RecorderState& state);
+
+// The process id of the running recording's FFmpeg, if any (for tests and benchmarks).
+std::optional<int> recording_pid(RecorderState& state);
 
 }  // namespace ondalume

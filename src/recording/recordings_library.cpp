@@ -59,9 +59,10 @@ Result<fs::path> resolve_recordings_dir(const std::string& output_dir) {
 }
 
 Result<std::vector<RecordingInfo>> list_recordings(const std::string& output_dir,
-                                                   AssetScope& assets) {
+                                                   AssetScope& assets, RecordingFolders& folders) {
   auto folder = resolve_recordings_dir(output_dir);
   if (!folder) return fail(folder.error());
+  folders.remember(folder.value());
   std::error_code error;
   fs::directory_iterator entries(folder.value(), error);
   if (error) return fail(with_cause(text::kReadFolderFailed, error.message()));

@@ -9,6 +9,7 @@
 
 #include "core/asset_scope.hpp"
 #include "core/result.hpp"
+#include "recording/recording_folders.hpp"
 
 namespace ondalume {
 
@@ -26,9 +27,9 @@ Result<std::filesystem::path> resolve_recordings_dir(const std::string& output_d
 
 // The folder's MP3 files (regular files whose extension is "mp3" in any case), newest
 // first; files written in the same second keep the listing's order. Each listed file is
-// granted in `assets` so the page may play it.
+// granted in `assets` so the page may play it, and the folder joins `folders`.
 Result<std::vector<RecordingInfo>> list_recordings(const std::string& output_dir,
-                                                   AssetScope& assets);
+                                                   AssetScope& assets, RecordingFolders& folders);
 
 Status delete_recording(const std::string& input_path);
 

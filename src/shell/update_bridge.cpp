@@ -77,6 +77,8 @@ void UpdateBridge::check(const nlohmann::json& timeout, Answer answer) {
 
 void UpdateBridge::download_and_install(EventSink on_event, Answer answer) {
   if (!updater_) return answer(err(unavailable_));
+  // An install ends in a restart, which would cut the recording in progress.
+  if (is_recording(app_.recorder)) return answer(err(kFinishRecordingFirst));
   run([this, on_event = std::move(on_event), answer = std::move(answer)] {
     auto installed = updater_->download_and_install(
         [&on_event](const update::DownloadEvent& event) { on_event(nlohmann::json(event)); });

@@ -18,6 +18,9 @@
 
 namespace ondalume {
 
+// The install's refusal while a recording runs; the page shows it as it is.
+inline constexpr const char* kFinishRecordingFirst = "Finalize a grava\u00e7\u00e3o antes de atualizar.";
+
 class UpdateBridge {
  public:
   // {"ok": value} or {"err": "text"}, as every other answer of the bridge.

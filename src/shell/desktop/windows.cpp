@@ -32,6 +32,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// A page whose web process has ended (a crash, the memory limit) would stay blank: it loads
+// again, and asks the backend what it finds running, such as a recording.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_reload(view);
+}
+
 WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
                            WebKitUserContentManager* content) {
   // The mini window's page shares the main window's web process: one process for both.
@@ -50,6 +56,7 @@ WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
   webkit_settings_set_enable_developer_extras(settings, devtools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, devtools);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   return web_view;
 }
 

@@ -1,5 +1,6 @@
 // Recordings when things go wrong: FFmpeg killed, the radio going off the air, a stream
-// that stalls, a full disk. Real FFmpeg, real streams on loopback, files checked by ffprobe.
+// that stalls. Real FFmpeg, real streams on loopback, files checked by ffprobe. (A disk that
+// fills up: recording_end_test.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -60,24 +61,20 @@ size_t files_in(const fs::path& folder) {
 
 }  // namespace
 
-// FFmpeg writes its file in blocks of 256 KiB (about 11 s at 192 kbit/s); a FFmpeg killed
-// outright loses what it had not written yet, but what it wrote plays.
-constexpr uintmax_t kFfmpegBlock = 256 * 1024;
-
+// FFmpeg writes every packet as it comes: killed outright 3 s into a recording, it leaves a
+// file that plays what it had received.
 TEST_F(RadioRecording, AKilledFfmpegLeavesAPlayableFileAndTheNextRecordingStarts) {
   auto first = start();
   ASSERT_TRUE(first) << first.error();
-  ASSERT_TRUE(radio.wait_until_sent(13.0));
-  ASSERT_EQ(::kill(state.recording->pid(), SIGKILL), 0);
+  ASSERT_TRUE(radio.wait_until_sent(3.0));
+  ASSERT_EQ(::kill(*recording_pid(state), SIGKILL), 0);
 
   EXPECT_TRUE(ends_within(5s)) << "is_recording notices the dead FFmpeg";
   EXPECT_TRUE(stop_recording(state));
-  const uintmax_t written = fs::file_size(first.value());
-  ASSERT_GE(written, kFfmpegBlock);
   auto killed = probe(first.value());
   ASSERT_TRUE(killed.ok) << "the file of a killed FFmpeg still plays";
   EXPECT_EQ(killed.codec, "mp3");
-  EXPECT_NEAR(killed.duration, static_cast<double>(written) * 8 / 192000, 0.5);
+  EXPECT_GE(killed.duration, 2.0);
 
   auto second = start();
   ASSERT_TRUE(second) << second.error();
@@ -124,7 +121,7 @@ TEST_F(RadioRecording, StopDoesNotHangOnAStreamThatStalled) {
   std::this_thread::sleep_for(14s);
   ASSERT_TRUE(is_recording(state));
 
-  const pid_t ffmpeg = state.recording->pid();
+  const pid_t ffmpeg = *recording_pid(state);
   auto stopping = std::async(std::launch::async, [this] { return stop_recording(state); });
   if (stopping.wait_for(20s) != std::future_status::ready) {
     ::kill(ffmpeg, SIGKILL);  // so the test itself ends
@@ -135,67 +132,4 @@ TEST_F(RadioRecording, StopDoesNotHangOnAStreamThatStalled) {
   auto file = probe(path.value());
   ASSERT_TRUE(file.ok);
   EXPECT_GE(file.duration, 10.0);
-}
-
-namespace {
-
-// The recordings folder on a tmpfs of `kDiskBytes`, mounted for the test.
-class SmallDisk : public RadioRecording {
- protected:
-  static constexpr int kDiskBytes = 128 * 1024;  // about 5 s at 192 kbit/s
-
-  void SetUp() override {
-    fs::create_directory(disk());
-    const std::string options = "size=" + std::to_string(kDiskBytes) + ",nr_inodes=64";
-    if (::mount("ondalume-test", disk().c_str(), "tmpfs", 0, options.c_str()) != 0)
-      GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN): " << std::strerror(errno);
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) ::umount2(disk().c_str(), MNT_DETACH);
-  }
-
-  fs::path disk() const { return dir / "disk"; }
-  fs::path folder() const override { return disk() / "Gravacoes"; }
-
-  // Takes every block and every inode left.
-  void fill_up() {
-    std::ofstream(disk() / "blocks") << std::string(kDiskBytes, 'x');
-    std::error_code error;
-    for (int i = 0; !error; ++i)
-      fs::create_directory(disk() / ("inode-" + std::to_string(i)), error);
-  }
-
- private:
-  bool mounted_ = false;
-};
-
-}  // namespace
-
-TEST_F(SmallDisk, AFullDiskFailsTheStartOrEndsFfmpegAtOnceAndNothingHangs) {
-  fill_up();
-  auto refused = start();
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(),
-            "Nao foi possivel criar a pasta de gravacoes: No space left on device");
-  EXPECT_FALSE(is_recording(state));
-
-  fs::remove(disk() / "inode-0");
-  fs::create_directory(folder());  // the folder exists, but no file fits in it
-  auto started = start();
-  ASSERT_TRUE(started) << started.error();
-  EXPECT_TRUE(ends_within(10s));
-  EXPECT_TRUE(stop_recording(state));
-  EXPECT_FALSE(fs::exists(started.value()));
-}
-
-TEST_F(SmallDisk, TheDiskFillingUpEndsTheRecordingWithAPlayableFile) {
-  auto path = start();
-  ASSERT_TRUE(path) << path.error();
-  EXPECT_TRUE(ends_within(20s)) << "FFmpeg gives up when the disk is full";
-  EXPECT_TRUE(stop_recording(state));
-  auto file = probe(path.value());
-  ASSERT_TRUE(file.ok);
-  EXPECT_GE(file.duration, 3.0);
-  EXPECT_LE(fs::file_size(path.value()), static_cast<uintmax_t>(kDiskBytes));
 }

@@ -94,7 +94,8 @@ TEST(RecordingsList, OnlyMp3FilesNewestFirstWithListingSizesAndLocalMinutes) {
   }
 
   AssetScope assets;
-  auto listed = list_recordings(folder.string(), assets);
+  RecordingFolders folders;
+  auto listed = list_recordings(folder.string(), assets, folders);
   ASSERT_TRUE(listed) << listed.error();
   std::vector<std::string> names;
   for (const auto& info : listed.value()) names.push_back(info.name);

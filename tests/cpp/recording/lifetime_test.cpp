@@ -19,6 +19,7 @@
 
 #include "recording/recorder.hpp"
 #include "recording/recording_fixture.hpp"
+#include "recording/stdio_program.hpp"
 #include "support/icy_server.hpp"
 
 extern char** environ;
@@ -32,88 +33,6 @@ namespace {
 std::string tone(const ScratchDir& dir) {
   make_tone_mp3(dir / "tone.mp3", 8);
   return read_file(dir / "tone.mp3");
-}
-
-// `ondalume --stdio` running while the test talks to it line by line.
-class StdioProgram {
- public:
-  StdioProgram() {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    char program[] = ONDALUME_BINARY, mode[] = "--stdio";
-    char* argv[] = {program, mode, nullptr};
-    int rc = posix_spawn(&pid_, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-    if (rc != 0) throw std::runtime_error("cannot start the program");
-  }
-  ~StdioProgram() {
-    ::close(input_);
-    ::close(output_);
-    if (!reaped_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  pid_t pid() const { return pid_; }
-  void send(const nlohmann::json& line) {
-    std::string text = line.dump() + "\n";
-    ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  // The next line the program prints, or null when none comes within `limit`.
-  nlohmann::json next_line(std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    size_t end;
-    while ((end = pending_.find('\n')) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now());
-      pollfd ready{output_, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return {};
-      char buffer[4096];
-      ssize_t got = ::read(output_, buffer, sizeof buffer);
-      if (got <= 0) return {};
-      pending_.append(buffer, static_cast<size_t>(got));
-    }
-    auto line = nlohmann::json::parse(pending_.substr(0, end));
-    pending_.erase(0, end + 1);
-    return line;
-  }
-  void kill_and_reap() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    reaped_ = true;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  bool reaped_ = false;
-  std::string pending_;
-};
-
-std::vector<pid_t> children_of(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = read_file(entry.path() / "stat");
-    auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    int ppid = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1 && ppid == parent)
-      children.push_back(std::stoi(name));
-  }
-  return children;
 }
 
 // Orphans of the program become this test's children, so the test can wait for them.
@@ -157,7 +76,7 @@ KilledProgram record_then_kill(const std::string& url, const fs::path& folder,
   if (!answer.contains("ok")) return outcome;
   outcome.path = answer["ok"];
   recorded();  // the recording goes on after the command has answered
-  auto ffmpeg = children_of(ondalume.pid());
+  auto ffmpeg = ondalume.children();
   EXPECT_EQ(ffmpeg.size(), 1u);
   if (ffmpeg.size() != 1) return outcome;
   ondalume.kill_and_reap();

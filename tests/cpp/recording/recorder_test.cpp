@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "core/asset_scope.hpp"
@@ -64,7 +65,7 @@ TEST_F(StandInRecorder, StartsFfmpegWithTheRecordingArgumentsEachAsOneArgument) 
   const std::vector<std::string> expected = {
       "-hide_banner", "-loglevel", "error", "-y", "-reconnect", "1", "-reconnect_streamed", "1",
       "-reconnect_delay_max", "8", "-i", url, "-vn", "-c:a", "libmp3lame", "-b:a", "192k",
-      expected_path};
+      "-flush_packets", "1", expected_path};
   EXPECT_EQ(runs[0], expected);
 }
 
@@ -79,20 +80,39 @@ TEST_F(StandInRecorder, ASecondStartWhileOneRunsIsRefusedAndStartsNothing) {
   EXPECT_TRUE(stop_recording(state)) << "stopping with nothing running succeeds";
 }
 
-TEST_F(StandInRecorder, AFfmpegThatDiedBlocksStartsUntilStopOrIsRecordingNoticesIt) {
-  use(StandIn().failing(1));
-  ASSERT_TRUE(start());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  auto blocked = start();
-  ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error(), text::kAlreadyRecording);
-  // Its input pipe is closed: the stop request must not end this program.
-  EXPECT_TRUE(stop_recording(state));
-  ASSERT_TRUE(start());
-
+TEST_F(StandInRecorder, AFfmpegThatEndsByItselfIsReportedOnceAndTheNextStartWorks) {
+  std::vector<FinishedRecording> reports;
+  std::mutex reported;
+  state.on_finished = [&](const FinishedRecording& finished) {
+    std::lock_guard lock(reported);
+    reports.push_back(finished);
+  };
+  use(StandIn().creating_output().failing(1, "[http @ 0x55d5] HTTP error 404\nServer returned 404 Not Found\n"));
+  auto first = start();
+  ASSERT_TRUE(first) << first.error();
   EXPECT_TRUE(becomes_idle(state));
-  EXPECT_TRUE(start()) << "is_recording emptied the slot";
-  EXPECT_TRUE(stop_recording(state));
+  {
+    std::lock_guard lock(reported);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].end, RecordingEnd::ByItself);
+    EXPECT_EQ(reports[0].details.path, first.value());
+    EXPECT_EQ(reports[0].details.radio_name, "Nova FM");
+    EXPECT_EQ(reports[0].message,
+              "A gravacao de Nova FM parou sem gravar nenhum audio: HTTP error 404; Server "
+              "returned 404 Not Found");
+  }
+  EXPECT_FALSE(fs::exists(first.value())) << "the empty file is removed";
+  EXPECT_FALSE(current_recording(state));
+
+  use(StandIn().creating_output().waiting_for_q());
+  auto second = start();
+  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(stop_recording(state));
+  std::lock_guard lock(reported);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].end, RecordingEnd::Stopped);
+  EXPECT_EQ(reports[1].message, "");
+  EXPECT_TRUE(fs::exists(second.value())) << "a stopped recording's file is left as it is";
 }
 
 TEST_F(StandInRecorder, ARecordingNeverOverwritesAnEarlierOneOfTheSameMinute) {
@@ -180,7 +200,8 @@ TEST(Recorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
   EXPECT_GE(file.duration, 2.0);
 
   AssetScope assets;
-  auto listed = list_recordings((dir / "rec").string(), assets);
+  RecordingFolders folders;
+  auto listed = list_recordings((dir / "rec").string(), assets, folders);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed.value().size(), 1u);
   EXPECT_EQ(listed.value()[0].path, path.value());

@@ -110,6 +110,7 @@ TEST(AppConfiguration, IdentityUpdaterAndPermissions) {
   EXPECT_EQ(config.updater.install_mode, "passive");
   EXPECT_TRUE(config.capability.applies_to("mini"));
   EXPECT_TRUE(config.capability.grants("mini_player_action"));
+  EXPECT_TRUE(config.capability.grants("get_recording"));
   EXPECT_TRUE(config.capability.grants("event:emit-to"));
   for (const char* window_change : {"window:show", "window:hide", "window:set-focus",
                                     "window:set-position", "window:set-always-on-top"})

@@ -1,0 +1,13 @@
+#include "app/app_context.hpp"
+
+#include "app/recording_ended.hpp"
+
+namespace ondalume {
+
+AppContext::AppContext() {
+  recorder.on_finished = [this](const FinishedRecording& finished) {
+    on_recording_finished(*this, finished);
+  };
+}
+
+}  // namespace ondalume
