@@ -110,8 +110,8 @@ test('record from the player bar, list, play and seek, cut a copy in the editor,
   await nav(page, 'Gravações');
   const row = page.locator('.recording-row', { hasText: name });
   assert.match(await row.textContent(), new RegExp(`\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2} · ${kb(size)}`));
-  // the file of the recording just made can be neither cut nor deleted in this page
-  assert.equal(await row.getByRole('button', { name: 'Excluir gravação' }).isDisabled(), true);
+  // the file of the recording just made is no longer locked once it has stopped
+  assert.equal(await row.getByRole('button', { name: 'Excluir gravação' }).isDisabled(), false);
 
   await page.close();
   page = await openMain(folder);

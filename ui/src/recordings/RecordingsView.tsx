@@ -5,6 +5,7 @@ import { PageHeader } from '../components/PageHeader';
 import { memo } from 'preact/compat';
 import { useRef } from 'preact/hooks';
 import { useRecording, type RecordingFeature } from './feature';
+import { lockedPath } from './recorder';
 import { formatElapsed, formatFileSize, formatPlaybackTime } from './format';
 import { CONTROLS_HEIGHT, listWindow, ROW_GAP, ROW_HEIGHT } from './listLayout';
 import { RECORDING_TEXTS as T } from './texts';
@@ -186,7 +187,7 @@ export function RecordingsView() {
   const feature = useRecording();
   const s = app.state;
   const list = s.recordings.value as RecordingInfo[];
-  const { active, filePath } = s.recording.value;
+  const { active } = s.recording.value;
   const currentPath = feature.playbackPath.value;
   return (
     <div class="recordings-view">
@@ -202,7 +203,7 @@ export function RecordingsView() {
       </PageHeader>
       {active && <RunningCard feature={feature} />}
       {list.length > 0 ? (
-        <RecordingList list={list} feature={feature} currentPath={currentPath} lockedPath={filePath} />
+        <RecordingList list={list} feature={feature} currentPath={currentPath} lockedPath={lockedPath(s.recording.value)} />
       ) : (
         !active && (
           <EmptyState icon={Mic} title="Nenhuma gravação encontrada" text={`Os arquivos serão salvos em ${shownFolder(s.settings.value.folder)}.`} />

@@ -45,6 +45,10 @@ export class FakeBackend implements RecordingBackend {
   /** command name → error text it fails with */
   readonly failing = new Map<string, string>();
   picked: string | null = null;
+  /** what `get_recording` answers */
+  running: unknown = null;
+  /** runs as `start_recording` answers, with the new path (an end reported meanwhile) */
+  onStart: ((path: string) => void) | null = null;
   private recordingPath: string | null = null;
   private started = 0;
 
@@ -59,8 +63,11 @@ export class FakeBackend implements RecordingBackend {
         const name = `${String(a.radioName)} - ${++this.started}.mp3`;
         this.recordingPath = `${String(a.outputDir)}/${name}`;
         this.files.unshift({ name, path: this.recordingPath, size: 0, modifiedAt: '' });
+        this.onStart?.(this.recordingPath);
         return this.recordingPath;
       }
+      case 'get_recording':
+        return this.running;
       case 'stop_recording':
         this.recordingPath = null;
         return null;

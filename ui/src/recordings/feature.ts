@@ -8,7 +8,7 @@ import { useApp } from '../app/context';
 import type { StartupTask } from '../app/views';
 import { playerHooks } from '../player/hooks';
 import { Scheduler } from '../schedules/scheduler';
-import { errorText, fileUrl, invoke, isDesktopShell, pickFolder } from '../shell/bridge';
+import { errorText, fileUrl, invoke, isDesktopShell, listen, pickFolder } from '../shell/bridge';
 import { RecordingPlayer } from './playback';
 import { Recorder, type RecordingBackend } from './recorder';
 import type { ActiveSchedule, RecordingInfo } from './types';
@@ -67,6 +67,7 @@ export function recordingFeature(app: AppContext): RecordingFeature {
     confirm: (text) => window.confirm(text),
     now: () => Date.now(),
     errorText,
+    store: app.store,
     playbackPath: () => s.playback.value.path,
     stopRecordingPlayback: () => player.stop(),
   });
@@ -85,11 +86,23 @@ export function useRecording(): RecordingFeature {
   return recordingFeature(useApp());
 }
 
-/** Connects playback to the live player and starts the scheduler (desktop application only). */
+/**
+ * Connects playback to the live player; in the desktop application also shows a recording that
+ * already runs, follows recordings that end by themselves and starts the scheduler.
+ */
 export const recordingStartup: StartupTask = (app) => {
   const f = recordingFeature(app);
   playerHooks.stopRecordingPlayback = () => f.player.stop();
   const detach = f.audio ? f.player.attach(f.audio) : () => {};
+  let disposed = false;
+  let stopListening = () => {};
+  if (isDesktopShell()) {
+    void listen('recording-ended', (payload) => void f.recorder.recordingEnded(payload)).then(
+      (off) => (disposed ? off() : (stopListening = off)),
+      () => {},
+    );
+    void f.recorder.showRunningRecording();
+  }
   const scheduler = isDesktopShell()
     ? new Scheduler(typedState(app), {
         recordStation: (station, schedule) => f.recorder.recordStation(station, schedule),
@@ -98,6 +111,8 @@ export const recordingStartup: StartupTask = (app) => {
       })
     : null;
   return () => {
+    disposed = true;
+    stopListening();
     scheduler?.dispose();
     detach();
     f.recorder.dispose();

@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeBackend, noticeLog, recordingSignals, station } from './fakes.test-support';
 import { Recorder } from './recorder';
+import { ACTIVE_SCHEDULE_KEY } from './activeSchedule';
+import { MemoryStore } from '../state/storage';
 import { STALL_MS } from './growth';
 import { RECORDING_TEXTS as T } from './texts';
 
-function setup(opts: { demo?: boolean; confirm?: boolean; playing?: string | null } = {}) {
+function setup(opts: { demo?: boolean; confirm?: boolean; playing?: string | null; store?: MemoryStore } = {}) {
   const s = recordingSignals();
   const backend = new FakeBackend();
   const log = noticeLog();
@@ -19,6 +21,7 @@ function setup(opts: { demo?: boolean; confirm?: boolean; playing?: string | nul
     },
     now: () => Date.now(),
     errorText: (e) => String(e),
+    store: opts.store,
     playbackPath: () => playbackPath,
     stopRecordingPlayback: () => {
       events.push(`stop playback; deletes so far: ${backend.named('delete_recording').length}`);
@@ -58,10 +61,10 @@ describe('recordStation and finishRecording', () => {
 
   it('a scheduled start keeps the selection and remembers its schedule', async () => {
     const { s, recorder, notices } = setup();
-    await recorder.recordStation(station('nova', 'Nova FM'), { id: 'schedule-1', endTime: '23:00' });
+    await recorder.recordStation(station('nova', 'Nova FM'), { id: 'schedule-1', endTime: '23:00', endsAt: 0 });
     expect(s.selectedId.value).toBe('sds-rs');
     expect(s.recording.value.scheduled).toBe(true);
-    expect(s.activeSchedule.value).toEqual({ id: 'schedule-1', endTime: '23:00' });
+    expect(s.activeSchedule.value).toEqual({ id: 'schedule-1', endTime: '23:00', endsAt: 0 });
     expect(notices.at(-1)?.text).toBe('Gravação agendada de Nova FM iniciada em segundo plano.');
   });
 
@@ -76,7 +79,7 @@ describe('recordStation and finishRecording', () => {
 
   it('stopping keeps the file path, lists the new file and says it is saved', async () => {
     const { s, recorder, notices } = setup();
-    await recorder.recordStation(station('nova', 'Nova FM'), { id: 'schedule-1', endTime: '23:00' });
+    await recorder.recordStation(station('nova', 'Nova FM'), { id: 'schedule-1', endTime: '23:00', endsAt: 0 });
     await recorder.finishRecording();
     expect(s.recording.value).toEqual({
       active: false,
@@ -92,7 +95,7 @@ describe('recordStation and finishRecording', () => {
 
   it('a failed stop leaves the recording active so the user can try again', async () => {
     const { s, backend, recorder, notices } = setup();
-    await recorder.recordStation(station('nova'), { id: 'schedule-1', endTime: '23:00' });
+    await recorder.recordStation(station('nova'), { id: 'schedule-1', endTime: '23:00', endsAt: 0 });
     backend.failing.set('stop_recording', 'Falha ao finalizar o arquivo MP3: broken pipe');
     await recorder.finishRecording();
     expect(s.recording.value.active).toBe(true);
@@ -155,16 +158,25 @@ describe('deleting a recording', () => {
     expect(notices.at(-1)).toEqual({ text: T.deleted, kind: 'success' });
   });
 
-  it('does nothing when declined, nor for the file of the last recording', async () => {
+  it('does nothing when declined, nor for the file being recorded', async () => {
     const declined = setup({ confirm: false });
     await declined.recorder.deleteRecording(item);
     expect(declined.backend.named('delete_recording')).toEqual([]);
 
-    const recorded = setup();
-    recorded.s.recording.value = { ...recorded.s.recording.value, filePath: item.path };
-    await recorded.recorder.deleteRecording(item);
-    expect(recorded.events).toEqual([]);
-    expect(recorded.backend.named('delete_recording')).toEqual([]);
+    const recording = setup();
+    recording.s.recording.value = { ...recording.s.recording.value, active: true, filePath: item.path };
+    await recording.recorder.deleteRecording(item);
+    expect(recording.events).toEqual([]);
+    expect(recording.backend.named('delete_recording')).toEqual([]);
+  });
+
+  it('takes the file of the recording just stopped at once', async () => {
+    const { s, backend, recorder } = setup();
+    await recorder.recordStation(station('nova', 'Nova FM'));
+    await recorder.finishRecording();
+    const [made] = s.recordings.value;
+    await recorder.deleteRecording(made);
+    expect(backend.named('delete_recording')[0].args).toEqual({ inputPath: made.path });
   });
 
   it('reports a refused delete with the backend text', async () => {
@@ -231,5 +243,59 @@ describe('watching the file being recorded', () => {
     await vi.advanceTimersByTimeAsync(60_000);
     expect(backend.named('list_recordings').length).toBe(polls);
     expect(recorder.growth.value).toBeNull();
+  });
+});
+
+describe('a recording the backend runs or ends by itself', () => {
+  it('a page loaded while the backend records shows that recording with its true start', async () => {
+    const { s, backend, recorder } = setup();
+    backend.running = { path: '/rec/Nova FM - 1.mp3', radioName: 'Nova FM', streamUrl: 'http://x/', startedAt: 1_700_000_000_000 };
+    await recorder.showRunningRecording();
+    expect(s.recording.value).toEqual({ active: true, startedAt: 1_700_000_000_000, filePath: '/rec/Nova FM - 1.mp3', radioName: 'Nova FM', scheduled: false });
+    await recorder.finishRecording();
+    expect(backend.named('stop_recording').length).toBe(1);
+    expect(s.recording.value.active).toBe(false);
+  });
+
+  it('a scheduled recording shown after a reload keeps its schedule, and its end', async () => {
+    const store = new MemoryStore();
+    const first = setup({ store });
+    await first.recorder.recordStation(station('nova', 'Nova FM'), { id: 'schedule-1', endTime: '23:00', endsAt: 42 });
+    const later = setup({ store });
+    later.backend.running = { path: first.s.recording.value.filePath, radioName: 'Nova FM', startedAt: 1 };
+    await later.recorder.showRunningRecording();
+    expect(later.s.recording.value.scheduled).toBe(true);
+    expect(later.s.activeSchedule.value).toEqual({ id: 'schedule-1', endTime: '23:00', endsAt: 42 });
+    await later.recorder.finishRecording();
+    expect(store.getItem(ACTIVE_SCHEDULE_KEY)).toBeNull();
+  });
+
+  it('nothing running, or an unreadable answer, shows nothing', async () => {
+    for (const answer of [null, 'x', { radioName: 'Sem caminho' }]) {
+      const { s, backend, recorder } = setup();
+      backend.running = answer;
+      await recorder.showRunningRecording();
+      expect(s.recording.value.active).toBe(false);
+    }
+  });
+
+  it('an end reported by the backend clears the indicator, relists and shows why', async () => {
+    const { s, backend, recorder, notices } = setup();
+    await recorder.recordStation(station('nova', 'Nova FM'), { id: 'schedule-1', endTime: '23:00', endsAt: 0 });
+    const path = s.recording.value.filePath;
+    backend.files = [];
+    await recorder.recordingEnded({ path, message: 'A gravacao de Nova FM parou: Server returned 404 Not Found' });
+    expect(s.recording.value.active).toBe(false);
+    expect(s.activeSchedule.value).toBeNull();
+    expect(backend.named('list_recordings').length).toBeGreaterThan(1);
+    expect(notices.at(-1)).toEqual({ text: 'A gravacao de Nova FM parou: Server returned 404 Not Found', kind: 'error' });
+  });
+
+  it('an end reported before the start has answered leaves no running indicator', async () => {
+    const { s, backend, recorder, notices } = setup();
+    backend.onStart = (path) => void recorder.recordingEnded({ path, message: 'A gravacao de Nova FM parou sem gravar nenhum audio: falhou' });
+    await recorder.recordStation(station('nova', 'Nova FM'));
+    expect(s.recording.value.active).toBe(false);
+    expect(notices.map((n) => n.kind)).toEqual(['error']);
   });
 });

@@ -4,10 +4,12 @@
 
 import { effect, signal, untracked, type Signal } from '@preact/signals';
 import type { AppSettings } from '../state/settings';
+import type { TextStore } from '../state/storage';
 import type { NoticeKind, RecordingStatus } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import { isStalled, observeListing, SIZE_POLL_MS, startGrowth, type GrowthState } from './growth';
 import { shownFolder } from '../settings/folder';
+import { keepActiveSchedule, keptActiveSchedule } from './activeSchedule';
 import { RECORDING_TEXTS as T } from './texts';
 import type { ActiveSchedule, RecordingInfo } from './types';
 
@@ -33,6 +35,8 @@ export interface RecorderDeps {
   confirm(text: string): boolean;
   now(): number;
   errorText(err: unknown): string;
+  /** where the schedule of the running recording is kept across page loads */
+  store?: TextStore;
   /** the recording playback's current path and its stop */
   playbackPath(): string | null;
   stopRecordingPlayback(): void;
@@ -45,6 +49,9 @@ export class Recorder {
   readonly growth = signal<GrowthState | null>(null);
   private sizeTimer: ReturnType<typeof setInterval> | undefined;
   private readonly disposers: (() => void)[] = [];
+  /** a start waits for the backend's answer; an end reported meanwhile is kept for it */
+  private starting = false;
+  private readonly endedWhileStarting = new Set<string>();
 
   constructor(
     private readonly s: RecorderState,
@@ -94,6 +101,7 @@ export class Recorder {
       return;
     }
     let path: string;
+    this.starting = true;
     try {
       path = String(
         await deps.backend.invoke('start_recording', {
@@ -105,13 +113,20 @@ export class Recorder {
     } catch (err) {
       deps.notify(deps.errorText(err), 'error');
       return;
+    } finally {
+      this.starting = false;
     }
+    // FFmpeg may give up (a stream that answers 404) before the start's answer arrives: its
+    // "recording-ended" has already said why.
+    const endedAlready = this.endedWhileStarting.has(path);
+    this.endedWhileStarting.clear();
+    if (endedAlready) return;
     this.becomeActive(path, station.name, schedule);
     deps.notify(scheduled ? T.startedScheduled(station.name) : T.startedManual(station.name), 'success');
   }
 
   async finishRecording(): Promise<void> {
-    const { s, deps } = this;
+    const { deps } = this;
     if (deps.backend) {
       try {
         await deps.backend.invoke('stop_recording', {});
@@ -120,10 +135,39 @@ export class Recorder {
         return;
       }
     }
-    s.recording.value = { ...IDLE, filePath: s.recording.value.filePath };
-    s.activeSchedule.value = null;
+    this.becomeIdle();
     await this.refreshRecordings();
     deps.notify(T.finished, 'success');
+  }
+
+  /**
+   * Shows the recording the backend runs, with its true start: a page loaded anew (a reload, a
+   * second page, a page whose web process crashed) can follow it and stop it.
+   */
+  async showRunningRecording(): Promise<void> {
+    const { s, deps } = this;
+    if (!deps.backend || s.recording.value.active) return;
+    let running: RunningRecording | null;
+    try {
+      running = readRunningRecording(await deps.backend.invoke('get_recording', {}));
+    } catch {
+      return;
+    }
+    if (!running || s.recording.value.active) return;
+    const schedule = keptActiveSchedule(deps.store, running.path);
+    s.recording.value = { active: true, startedAt: running.startedAt, filePath: running.path, radioName: running.radioName, scheduled: schedule !== null };
+    s.activeSchedule.value = schedule;
+  }
+
+  /** The backend's "recording-ended": FFmpeg stopped without being asked, for the reason given. */
+  async recordingEnded(payload: unknown): Promise<void> {
+    const { s, deps } = this;
+    const ended = readRecordingEnded(payload);
+    if (!ended) return;
+    if (this.starting) this.endedWhileStarting.add(ended.path);
+    if (s.recording.value.active && s.recording.value.filePath === ended.path) this.becomeIdle();
+    deps.notify(ended.message, 'error');
+    await this.refreshRecordings();
   }
 
   async refreshRecordings(): Promise<void> {
@@ -142,7 +186,7 @@ export class Recorder {
 
   async deleteRecording(item: RecordingInfo): Promise<void> {
     const { s, deps } = this;
-    if (item.path === s.recording.value.filePath) return;
+    if (item.path === lockedPath(s.recording.value)) return;
     if (!deps.confirm(T.confirmDelete(item.name))) return;
     if (deps.playbackPath() === item.path) deps.stopRecordingPlayback();
     if (!deps.backend) return;
@@ -188,6 +232,15 @@ export class Recorder {
       scheduled: schedule !== undefined,
     };
     this.s.activeSchedule.value = schedule ?? null;
+    if (this.deps.backend) keepActiveSchedule(this.deps.store, filePath, schedule ?? null);
+  }
+
+  /** The recording has stopped; its file stays the last one made. */
+  private becomeIdle(): void {
+    const { s, deps } = this;
+    s.recording.value = { ...IDLE, filePath: s.recording.value.filePath };
+    s.activeSchedule.value = null;
+    if (deps.backend) keepActiveSchedule(deps.store, null, null);
   }
 
   // The size is read from the same listing the view uses, but only the recording's own entry
@@ -214,6 +267,36 @@ export class Recorder {
     this.sizeTimer = undefined;
     this.growth.value = null;
   }
+}
+
+/** The file of the recording that runs, whose row can be neither cut nor deleted; null when idle. */
+export function lockedPath(status: RecordingStatus): string | null {
+  return status.active ? status.filePath : null;
+}
+
+/** What `get_recording` answers about the recording that runs. */
+export interface RunningRecording {
+  path: string;
+  radioName: string;
+  startedAt: number;
+}
+
+export function readRunningRecording(value: unknown): RunningRecording | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const v = value as Record<string, unknown>;
+  if (typeof v.path !== 'string' || v.path === '') return null;
+  return {
+    path: v.path,
+    radioName: typeof v.radioName === 'string' ? v.radioName : '',
+    startedAt: typeof v.startedAt === 'number' && Number.isFinite(v.startedAt) ? v.startedAt : Date.now(),
+  };
+}
+
+function readRecordingEnded(value: unknown): { path: string; message: string } | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const v = value as Record<string, unknown>;
+  if (typeof v.path !== 'string' || typeof v.message !== 'string') return null;
+  return { path: v.path, message: v.message };
 }
 
 /**

@@ -6,8 +6,10 @@ export interface RecordingInfo {
   modifiedAt: string;
 }
 
-/** The schedule that started the current recording: the scheduler stops it at `endTime`. */
+/** The schedule that started the current recording: the scheduler stops it once `endsAt` has come. */
 export interface ActiveSchedule {
   id: string;
   endTime: string;
+  /** the end of this run, in milliseconds since the epoch */
+  endsAt: number;
 }

@@ -4,7 +4,7 @@ import { useApp } from '../app/context';
 import { Modal } from '../components/Modal';
 import { StationLogo } from '../components/StationLogo';
 import type { RadioEntry } from '../stations/types';
-import { createSchedule, DAY_NAMES, INITIAL_DRAFT, toggleDay, type ScheduleDraft } from './days';
+import { createSchedule, DAY_NAMES, INITIAL_DRAFT, timeProblems, toggleDay, type ScheduleDraft } from './days';
 import './schedules.css';
 
 export function ScheduleForm({ station, onClose }: { station: RadioEntry; onClose(): void }) {
@@ -17,8 +17,10 @@ export function ScheduleForm({ station, onClose }: { station: RadioEntry; onClos
       setDraft((d) => ({ ...d, [key]: value }));
     },
   });
+  const problems = timeProblems(draft);
+  const refused = draft.days.length === 0 || problems.startTime !== undefined || problems.endTime !== undefined;
   const save = () => {
-    if (draft.days.length === 0) return;
+    if (refused) return;
     const s = app.state;
     s.schedules.value = [...s.schedules.value, createSchedule(draft, station.id, Date.now())];
     onClose();
@@ -39,14 +41,16 @@ export function ScheduleForm({ station, onClose }: { station: RadioEntry; onClos
           <span>
             <Clock size={14} aria-hidden="true" /> Início
           </span>
-          <input type="time" name="startTime" {...time('startTime')} />
+          <input type="time" name="startTime" aria-invalid={problems.startTime !== undefined} {...time('startTime')} />
+          {problems.startTime && <small class="field-error" role="alert">{problems.startTime}</small>}
         </label>
         <span class="schedule-until">até</span>
         <label class="field">
           <span>
             <Clock size={14} aria-hidden="true" /> Término
           </span>
-          <input type="time" name="endTime" {...time('endTime')} />
+          <input type="time" name="endTime" aria-invalid={problems.endTime !== undefined} {...time('endTime')} />
+          {problems.endTime && <small class="field-error" role="alert">{problems.endTime}</small>}
         </label>
       </div>
       <fieldset class="schedule-days">
@@ -71,7 +75,7 @@ export function ScheduleForm({ station, onClose }: { station: RadioEntry; onClos
         <button type="button" class="btn" onClick={onClose}>
           Cancelar
         </button>
-        <button type="button" class="btn btn-primary" disabled={draft.days.length === 0} onClick={save}>
+        <button type="button" class="btn btn-primary" disabled={refused} onClick={save}>
           <CalendarPlus size={17} aria-hidden="true" />
           Salvar agendamento
         </button>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createSchedule, formatDays, INITIAL_DRAFT, toggleDay } from './days';
+import { createSchedule, formatDays, INITIAL_DRAFT, SCHEDULE_FORM_TEXTS as T, timeProblems, toggleDay } from './days';
 
 describe('schedule days', () => {
   it('keep the selection ascending whatever the order of presses', () => {
@@ -20,5 +20,18 @@ describe('schedule days', () => {
   it('a new entry is enabled, named by its creation time, and keeps the times as typed', () => {
     const e = createSchedule({ ...INITIAL_DRAFT, endTime: '' }, 'nova', 1767740400000);
     expect(e).toEqual({ id: 'schedule-1767740400000', radioId: 'nova', startTime: '22:00', endTime: '', days: [1, 2, 3, 4, 5], enabled: true });
+  });
+});
+
+describe('the schedule form refuses times it could never keep', () => {
+  it.each([
+    ['22:00', '23:00', {}],
+    ['23:30', '00:30', {}],
+    ['22:00', '', { endTime: T.noEnd }],
+    ['22:00', '22:00', { endTime: T.endIsStart }],
+    ['', '23:00', { startTime: T.noStart }],
+    ['', '', { startTime: T.noStart, endTime: T.noEnd }],
+  ])('%s até %s', (startTime, endTime, problems) => {
+    expect(timeProblems({ ...INITIAL_DRAFT, startTime, endTime })).toEqual(problems);
   });
 });

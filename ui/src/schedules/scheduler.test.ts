@@ -4,7 +4,7 @@ import { Recorder } from '../recordings/recorder';
 import type { ScheduleEntry } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import { signal } from '@preact/signals';
-import { Scheduler } from './scheduler';
+import { runEnd, Scheduler } from './scheduler';
 
 // 2026-01-06 is a Tuesday; 2026-01-09 a Friday, 2026-01-10 a Saturday.
 const at = (day: number, h: number, m: number, s = 0) => new Date(2026, 0, day, h, m, s);
@@ -105,14 +105,26 @@ describe('the scheduler', () => {
     expect(w.stops()).toBe(1);
   });
 
-  it('stops at once when the end equals the start: a recording of a few seconds', async () => {
+  it('stops a run whose end passed while the page slept, at its first check after waking', async () => {
     vi.setSystemTime(at(6, 21, 59, 58));
-    const w = world([entry('schedule-1', '22:00', '22:00')]);
-    await runUntil(at(6, 22, 0, 14));
+    const w = world([entry('schedule-1', '22:00', '23:00')]);
+    await runUntil(at(6, 22, 0, 15));
     expect(w.starts()).toEqual(['Nova FM']);
+    // asleep from 22:10 to 23:40: no timer fires meanwhile, the clock jumps
+    await runUntil(at(6, 22, 10));
+    vi.setSystemTime(at(6, 23, 40));
+    await vi.advanceTimersByTimeAsync(15_000);
     expect(w.stops()).toBe(1);
-    await runUntil(at(6, 22, 3));
-    expect(w.starts()).toEqual(['Nova FM']);
+    expect(w.s.recording.value.active).toBe(false);
+  });
+
+  it('does not start late a run whose window passed while the page slept', async () => {
+    vi.setSystemTime(at(6, 21, 59, 0));
+    const w = world([entry('schedule-1', '22:00', '23:00')]);
+    await runUntil(at(6, 21, 59, 30));
+    vi.setSystemTime(at(6, 22, 30));
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(w.starts()).toEqual([]);
   });
 
   it('keeps a running scheduled recording going until its end minute when its entry is deleted', async () => {
@@ -133,7 +145,7 @@ describe('the scheduler', () => {
     await runUntil(at(6, 23, 0, 15));
     expect(w.starts()).toEqual(['Nova FM', 'Band FM']);
     expect(w.stops()).toBe(1);
-    expect(w.s.activeSchedule.value).toEqual({ id: 'schedule-2', endTime: '23:30' });
+    expect(w.s.activeSchedule.value).toEqual({ id: 'schedule-2', endTime: '23:30', endsAt: at(6, 23, 30).getTime() });
     expect(w.backend.files.map((f) => f.name)).toEqual(['Band FM - 2.mp3', 'Nova FM - 1.mp3']);
   });
 
@@ -169,12 +181,24 @@ describe('the scheduler', () => {
 
   it.each([
     ['an empty start time never starts', entry('schedule-1', '', '23:00'), 0, 0],
-    ['an empty end time is never stopped', entry('schedule-1', '22:00', ''), 1, 0],
+    ['an empty end time never starts: it would never stop', entry('schedule-1', '22:00', ''), 0, 0],
+    ['an end equal to the start never starts', entry('schedule-1', '22:00', '22:00'), 0, 0],
   ])('%s', async (_label, e, starts, stops) => {
     vi.setSystemTime(at(6, 21, 59, 58));
     const w = world([e]);
     await runUntil(at(7, 0, 1));
     expect(w.starts().length).toBe(starts);
     expect(w.stops()).toBe(stops);
+  });
+});
+
+describe('the end of a run', () => {
+  it.each([
+    ['later the same day', '22:00', '23:00', at(6, 23, 0)],
+    ['past midnight on the next day', '23:30', '00:30', at(7, 0, 30)],
+    ['none when equal to the start', '22:00', '22:00', null],
+    ['none when emptied', '22:00', '', null],
+  ])('%s', (_label, start, end, expected) => {
+    expect(runEnd(at(6, 22, 0, 5), start, end)).toBe(expected === null ? null : expected.getTime());
   });
 });

@@ -21,6 +21,29 @@ function localDate(d: Date): string {
   return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
 }
 
+/** Minutes since midnight of a time field's "HH:MM"; null for anything else (an emptied field). */
+export function minutesOf(time: string): number | null {
+  const m = /^(\d{2}):(\d{2})$/.exec(time);
+  if (!m) return null;
+  const h = Number(m[1]);
+  const min = Number(m[2]);
+  return h < 24 && min < 60 ? h * 60 + min : null;
+}
+
+/**
+ * When the run that starts at `start` ends: `endTime` on the same day, or on the next day when
+ * it is earlier than `startTime` (a run past midnight). Null when the entry has no end after its
+ * start: an empty end, or one equal to the start.
+ */
+export function runEnd(start: Date, startTime: string, endTime: string): number | null {
+  const from = minutesOf(startTime);
+  const to = minutesOf(endTime);
+  if (from === null || to === null || to === from) return null;
+  const end = new Date(start.getFullYear(), start.getMonth(), start.getDate(), Math.floor(to / 60), to % 60);
+  if (to < from) end.setDate(end.getDate() + 1);
+  return end.getTime();
+}
+
 export interface SchedulerState {
   schedules: Signal<ScheduleEntry[]>;
   catalogue: Signal<RadioEntry[]>;
@@ -95,14 +118,22 @@ export class Scheduler {
     const minute = minuteText(now);
     const active = s.recording.value.active;
     const schedule = s.activeSchedule.value;
-    if (active && schedule && schedule.endTime === minute) {
+    // At or past the end of this run: a page that slept through the end minute (a computer
+    // asleep, timers held back) stops the recording as soon as it runs again.
+    if (active && schedule && now.getTime() >= schedule.endsAt) {
       await deps.finishRecording();
       return;
     }
     if (active) return;
     const weekday = now.getDay();
+    // An entry without an end after its start (the form refuses those) would never stop.
     const entry = s.schedules.value.find(
-      (e) => e.enabled === true && Array.isArray(e.days) && e.days.includes(weekday) && e.startTime === minute,
+      (e) =>
+        e.enabled === true &&
+        Array.isArray(e.days) &&
+        e.days.includes(weekday) &&
+        e.startTime === minute &&
+        runEnd(now, e.startTime, e.endTime) !== null,
     );
     if (!entry) return;
     const key = `${entry.id}|${localDate(now)}|${minute}`;
@@ -110,6 +141,7 @@ export class Scheduler {
     const station = s.catalogue.value.find((r) => r.id === entry.radioId);
     if (!station) return;
     this.lastRunKey = key;
-    await deps.recordStation(station, { id: entry.id, endTime: entry.endTime });
+    const endsAt = runEnd(now, entry.startTime, entry.endTime) ?? now.getTime();
+    await deps.recordStation(station, { id: entry.id, endTime: entry.endTime, endsAt });
   }
 }

@@ -7,7 +7,7 @@ import { almostList, almostRecord, anyValue, parsed, storedText } from '../state
 import { createAppState } from '../state/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { formatDays } from './days';
-import { minuteText, Scheduler } from './scheduler';
+import { minuteText, runEnd, Scheduler } from './scheduler';
 import { readSchedules } from './storedSchedules';
 
 // few distinct minutes, so that damaged and well-formed schedules often share one
@@ -83,7 +83,7 @@ describe('loading the stored schedules', () => {
 describe('the scheduler over the schedules the state holder loaded', () => {
   it('a stored null before a due schedule neither breaks the check nor keeps the schedule from starting', async () => {
     const s = stateWith('[null,{"id":"schedule-1","radioId":"nova","startTime":"22:00","endTime":"23:00","days":[1],"enabled":true}]');
-    expect(await startsAt(s, new Date(2024, 0, 1, 22, 0, 5))).toEqual([{ id: 'schedule-1', endTime: '23:00' }]);
+    expect(await startsAt(s, new Date(2024, 0, 1, 22, 0, 5))).toEqual([{ id: 'schedule-1', endTime: '23:00', endsAt: new Date(2024, 0, 1, 23, 0).getTime() }]);
   });
 
   const moment = fc
@@ -97,15 +97,22 @@ describe('the scheduler over the schedules the state holder loaded', () => {
         const s = stateWith(storedText([...stored, entry]));
         expect(s.schedules.value.every(isSchedule)).toBe(true);
         expect(s.enabledScheduleCount.value).toBe(s.schedules.value.filter((e) => e.enabled).length);
-        // The rule applied to the raw stored list: the first element with a text id, enabled and
-        // due now decides, and it starts only when its station exists.
+        // The rule applied to the raw stored list: the first element with a text id, enabled, due
+        // now and with an end after its start decides, and it starts only when its station exists.
         const dueNow = (e: unknown): e is typeof entry => {
           const r = (typeof e === 'object' && e !== null ? e : {}) as Record<string, unknown>;
-          return typeof r.id === 'string' && r.enabled === true && r.startTime === minuteText(now) && Array.isArray(r.days) && r.days.includes(now.getDay());
+          return (
+            typeof r.id === 'string' &&
+            r.enabled === true &&
+            r.startTime === minuteText(now) &&
+            Array.isArray(r.days) &&
+            r.days.includes(now.getDay()) &&
+            runEnd(now, minuteText(now), typeof r.endTime === 'string' ? r.endTime : '') !== null
+          );
         };
-        const first = (parsed(stored) as unknown[]).concat(entry).find(dueNow) as typeof entry;
-        const endTime = typeof first.endTime === 'string' ? first.endTime : ''; // an absent end never stops
-        expect(await startsAt(s, now)).toEqual(first.radioId === 'nova' ? [{ id: first.id, endTime }] : []);
+        const first = (parsed(stored) as unknown[]).concat(entry).find(dueNow);
+        const started = first ? [{ id: first.id, endTime: first.endTime, endsAt: runEnd(now, first.startTime, first.endTime) }] : [];
+        expect(await startsAt(s, now)).toEqual(first?.radioId === 'nova' ? started : []);
       }),
       { numRuns: 300 },
     );

@@ -1,0 +1,158 @@
+// Recordings the user can trust, through the web shell with the real FFmpeg: a page loaded
+// during a recording shows it and stops it; a recording whose stream fails says so and clears
+// its indicator; the recording just made can be cut at once; the schedule form refuses times
+// it could never keep; and a scheduled recording whose end passed while the page's clock
+// jumped ahead still stops.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtemp, readdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { startShellSession } from './lib/ondalume.mjs';
+
+let scratch, stream, services, session, shell, browser;
+
+const station = (id, name, streamUrl) => ({ id, name, streamUrl, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
+
+before(async () => {
+  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-trust-'));
+  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), bytesPerSecond: 16_000 });
+  // the same server answers 404 for the station that is off the air
+  services = await startJsonServer({
+    '/api/v1/radios': () => ({
+      body: { items: [station('teste', 'Rádio Teste', stream.url), station('fora', 'Rádio Fora', `${services.url}/fora-do-ar`)] },
+    }),
+  });
+  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
+  ({ shell, browser } = session);
+});
+
+after(async () => {
+  await session?.close();
+  await services?.close();
+  await stream?.close();
+  await rm(scratch, { recursive: true, force: true });
+});
+
+const noticeText = (page) => page.locator('.notice .notice-text');
+const nav = (page, label) => page.locator('nav button', { hasText: label }).click();
+const indicator = (page) => page.locator('[data-role=recording-indicator]');
+
+/** The main page on a fresh storage recording into `folder`, the directory synchronised. */
+async function openMain(folder, { clock, schedules } = {}) {
+  const page = await browser.newPage();
+  if (clock) await page.clock.install({ time: clock });
+  await page.goto(shell.origin + '/');
+  await page.evaluate(
+    ([folder, schedules]) => {
+      localStorage.clear();
+      localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 }));
+      if (schedules) localStorage.setItem('ondalume.schedules.v1', JSON.stringify(schedules));
+    },
+    [folder, schedules ?? null],
+  );
+  await page.reload();
+  if (clock) await page.clock.runFor(1000); // the directory sync waits 650 ms after start
+  await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
+  return page;
+}
+
+function probeSeconds(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file], { encoding: 'utf8' });
+  return Number(run.stdout.trim());
+}
+
+test('a page reloaded during a recording shows it with its true time and stops it; the new file can be cut at once', async () => {
+  const folder = await mkdtemp(path.join(scratch, 'reload-'));
+  const page = await openMain(folder);
+  await page.locator('.station-card[data-station-id="teste"]').click();
+  await page.getByRole('button', { name: 'Gravar agora' }).click();
+  await indicator(page).filter({ hasText: /^GRAVANDO Rádio Teste · 00:00:0[3-9]$/ }).waitFor({ timeout: 15_000 });
+
+  await page.reload();
+  // the elapsed time goes on from the recording's start, not from the reload
+  await indicator(page).filter({ hasText: /^GRAVANDO Rádio Teste · 00:00:0[4-9]$/ }).waitFor({ timeout: 15_000 });
+  await nav(page, 'Gravações');
+  await page.locator('[data-role=running-card]').filter({ hasText: 'GRAVAÇÃO EM ANDAMENTO' }).waitFor();
+  await page.getByRole('button', { name: 'Parar gravação de Rádio Teste' }).click();
+  await noticeText(page).filter({ hasText: 'Gravação finalizada e salva.' }).waitFor({ timeout: 30_000 });
+  assert.equal(await indicator(page).count(), 0);
+  const [name] = await readdir(folder);
+  assert.ok(probeSeconds(path.join(folder, name)) > 3);
+
+  // the row of the recording just made is unlocked as soon as it stops
+  const row = page.locator('.recording-row', { hasText: name });
+  assert.equal(await row.getByRole('button', { name: 'Excluir gravação' }).isDisabled(), false);
+  await row.getByRole('button', { name: 'Cortar e salvar uma cópia' }).click();
+  await page.locator('[data-role=waveform][data-ready=true]').waitFor({ timeout: 20_000 });
+  await page.getByRole('spinbutton', { name: 'Fim' }).fill('2');
+  await page.getByRole('spinbutton', { name: 'Fim' }).press('Tab');
+  await page.getByRole('button', { name: 'Salvar cópia editada' }).click();
+  const copy = name.replace(/\.mp3$/, ' - editado.mp3');
+  await noticeText(page).filter({ hasText: `Trecho salvo em ${copy}.` }).waitFor({ timeout: 30_000 });
+  await page.close();
+});
+
+test('a stream that answers 404 gives an error notice, no running indicator and no file', async () => {
+  const folder = await mkdtemp(path.join(scratch, 'missing-'));
+  const page = await openMain(folder);
+  await page.locator('.station-card[data-station-id="fora"]').click();
+  await page.getByRole('button', { name: 'Gravar agora' }).click();
+  const failed = page.locator('.notice', { hasText: 'A gravacao de Rádio Fora parou' });
+  await failed.waitFor({ timeout: 20_000 });
+  assert.match(await failed.textContent(), /404 Not Found/);
+  assert.equal(await indicator(page).count(), 0);
+  assert.equal(await page.getByRole('button', { name: 'Gravar agora' }).count(), 1);
+  assert.deepEqual(await readdir(folder), []);
+  await page.close();
+});
+
+test('the schedule form refuses an empty end and an end equal to the start', async () => {
+  const page = await openMain(await mkdtemp(path.join(scratch, 'form-')));
+  await page.locator('.station-card[data-station-id="teste"]').click();
+  await page.getByRole('button', { name: 'Agendar gravação' }).click();
+  const save = page.getByRole('button', { name: 'Salvar agendamento' });
+  const end = page.locator('input[name=endTime]');
+  const endError = page.locator('label', { has: end }).getByRole('alert');
+  assert.equal(await save.isDisabled(), false);
+
+  await end.fill('');
+  assert.equal(await endError.textContent(), 'Informe o horário de término.');
+  assert.equal(await save.isDisabled(), true);
+  await end.fill('22:00');
+  assert.equal(await endError.textContent(), 'O término precisa ser diferente do início.');
+  assert.equal(await save.isDisabled(), true);
+  await end.fill('01:00'); // the next day: fine
+  assert.equal(await endError.count(), 0);
+  await save.click();
+  await noticeText(page).filter({ hasText: 'Gravação agendada.' }).waitFor();
+  await page.close();
+});
+
+test('a scheduled recording whose end passed while the page clock jumped ahead stops at the next check', async () => {
+  const folder = await mkdtemp(path.join(scratch, 'scheduled-'));
+  const start = new Date();
+  start.setHours(22, 0, 0, 0);
+  start.setSeconds(-8); // 21:59:52
+  const day = new Date(start.getTime() + 60_000).getDay();
+  const page = await openMain(folder, {
+    clock: start,
+    schedules: [{ id: 'schedule-1', radioId: 'teste', startTime: '22:00', endTime: '22:05', days: [day], enabled: true }],
+  });
+  await page.clock.runFor(20_000); // to 22:00:13: the check starts it
+  await noticeText(page).filter({ hasText: 'Gravação agendada de Rádio Teste iniciada em segundo plano.' }).waitFor({ timeout: 15_000 });
+  await page.waitForTimeout(2000); // some real audio
+
+  // the computer sleeps through the end minute: the clock jumps to 22:40 without any timer
+  const later = new Date(start);
+  later.setHours(22, 40, 0, 0);
+  await page.clock.setSystemTime(later);
+  await page.clock.runFor(15_000);
+  await noticeText(page).filter({ hasText: 'Gravação finalizada e salva.' }).waitFor({ timeout: 30_000 });
+  assert.equal(await indicator(page).count(), 0);
+  assert.equal((await readdir(folder)).length, 1);
+  await page.close();
+});
