@@ -31,6 +31,9 @@ fi
 echo "== Desktop shell (Xvfb + session bus)"
 tests/desktop/run.sh build
 
+echo "== Debian package (built, installed with apt, run, removed)"
+tests/package/run.sh build
+
 if [ -x tests/e2e/run.sh ]; then
   echo "== End-to-end tests"
   tests/e2e/run.sh

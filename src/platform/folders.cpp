@@ -6,12 +6,10 @@
 
 namespace ondalume {
 
-namespace {
 std::filesystem::path home_dir() {
   const char* home = std::getenv("HOME");
   return home && *home ? std::filesystem::path(home) : std::filesystem::path(g_get_home_dir());
 }
-}  // namespace
 
 std::filesystem::path downloads_dir() {
   const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);

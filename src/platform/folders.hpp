@@ -4,6 +4,8 @@
 
 namespace ondalume {
 
+// The user's home folder ($HOME, else the password database's).
+std::filesystem::path home_dir();
 // The user's downloads folder (XDG DOWNLOAD, else $HOME/Downloads).
 std::filesystem::path downloads_dir();
 // Where the program keeps its own data (XDG data home, e.g. ~/.local/share).

@@ -5,6 +5,7 @@
 #include "app/shutdown.hpp"
 #include "core/build_settings.hpp"
 #include "update/install.hpp"
+#include "update/messages.hpp"
 
 namespace ondalume {
 
@@ -28,6 +29,11 @@ UpdateBridge::UpdateBridge(AppContext& app) : app_(app) {
   auto executable = update::current_executable();
   if (!executable) {
     unavailable_ = executable.error();
+    return;
+  }
+  if (update::updated_by_system(executable.value())) {
+    unavailable_ = update::messages::kUpdatedBySystem;
+    updates_from_system_ = true;
     return;
   }
   updater_.emplace(update::UpdaterSettings{.manifest_address = app.endpoints.update,

@@ -42,6 +42,10 @@ class UpdateBridge {
   // Events {"event":"Started"|"Progress"|"Finished","data":...}, then the answer.
   void download_and_install(EventSink on_event, Answer answer);
 
+  // A copy the system's package manager installed never updates itself: the page says so
+  // instead of offering updates, and the calls above fail.
+  bool updates_from_system() const { return updates_from_system_; }
+
   // Finishes the backend (a recording in progress) and replaces this process by the program
   // file, which may now be the new version. Returns only on failure, with its text.
   std::string restart();
@@ -52,6 +56,7 @@ class UpdateBridge {
   AppContext& app_;
   std::optional<update::Updater> updater_;
   std::string unavailable_;  // why there is no updater, when there is none
+  bool updates_from_system_ = false;
   std::mutex mutex_;
   std::list<std::thread> workers_;
   std::vector<std::thread::id> finished_;  // workers done with their work, not yet joined

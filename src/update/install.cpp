@@ -1,6 +1,7 @@
 #include "update/install.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <linux/close_range.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,33 +51,68 @@ Result<fs::path> current_executable() {
   return path;
 }
 
-Status replace_file_atomically(const fs::path& given_target, std::string_view bytes) {
+bool updated_by_system(const fs::path& executable) {
+  const fs::path path = executable.lexically_normal();
+  auto under = [&path](const fs::path& folder) {
+    auto rest = path.lexically_relative(folder);
+    return !rest.empty() && *rest.begin() != "..";
+  };
+  if (under("/usr") && !under("/usr/local")) return true;
+  return ::access(path.parent_path().c_str(), W_OK) != 0;
+}
+
+Status replace_programs_together(const fs::path& given_folder,
+                                 const std::vector<PackagedProgram>& programs) {
   std::error_code error;
-  fs::path target = fs::canonical(given_target, error);
-  if (error) return install_failure(given_target.string() + ": " + error.message());
-  fs::path folder = target.parent_path();
+  const fs::path folder = fs::canonical(given_folder, error);
+  if (error) return install_failure(given_folder.string() + ": " + error.message());
   if (::access(folder.c_str(), W_OK) != 0) return fail(messages::kFolderNotWritable + folder.string());
 
-  struct stat current {};
-  if (::stat(target.c_str(), &current) != 0) return install_failure(target.string() + ": " + os_error());
+  struct Staged {
+    fs::path target;
+    std::string temporary;
+  };
+  std::vector<Staged> staged;
+  auto remove_temporaries = [&staged] {
+    for (const Staged& s : staged) ::unlink(s.temporary.c_str());
+  };
+  for (const PackagedProgram& program : programs) {
+    fs::path target = fs::canonical(folder / program.name, error);
+    struct stat current {};
+    if (error || ::stat(target.c_str(), &current) != 0) {
+      remove_temporaries();
+      return install_failure((folder / program.name).string() + ": " + (error ? error.message() : os_error()));
+    }
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+      remove_temporaries();
+      return install_failure(target.parent_path().string() + ": " + os_error());
+    }
+    staged.push_back({target, temporary});
+    bool written = write_all(fd, program.bytes) && ::fchmod(fd, current.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+    std::string cause = written ? std::string() : os_error();
+    if (::close(fd) != 0 && written) {
+      written = false;
+      cause = os_error();
+    }
+    if (!written) {
+      remove_temporaries();
+      return install_failure(target.string() + ": " + cause);
+    }
+  }
 
-  std::string temporary = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return install_failure(folder.string() + ": " + os_error());
-  bool written = write_all(fd, bytes) && ::fchmod(fd, current.st_mode & 07777) == 0 && ::fsync(fd) == 0;
-  std::string cause = written ? std::string() : os_error();
-  if (::close(fd) != 0 && written) {
-    written = false;
-    cause = os_error();
+  auto swap = [](const Staged& s) {
+    return ::renameat2(AT_FDCWD, s.temporary.c_str(), AT_FDCWD, s.target.c_str(), RENAME_EXCHANGE) == 0;
+  };
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (swap(staged[i])) continue;
+    const std::string cause = staged[i].target.string() + ": " + os_error();
+    for (std::size_t done = i; done-- > 0;) swap(staged[done]);  // the old programs back in place
+    remove_temporaries();
+    return install_failure(cause);
   }
-  if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    written = false;
-    cause = os_error();
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return install_failure(target.string() + ": " + cause);
-  }
+  remove_temporaries();  // now the old programs
   sync_folder(folder);
   return done();
 }

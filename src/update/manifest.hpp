@@ -11,7 +11,7 @@
 namespace ondalume::update {
 
 // This build's platform key, and the installer-specific key tried when it is absent. The
-// package for this build is the program's executable itself.
+// package for this build is an archive of both programs (update/package.hpp).
 inline constexpr const char* kPlatformKey = "linux-x86_64";
 inline constexpr const char* kFallbackPlatformKey = "linux-x86_64-executable";
 

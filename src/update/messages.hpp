@@ -31,12 +31,20 @@ inline constexpr const char* kManifestWithoutSignature =
     "O manifesto de atualizacao nao informa a assinatura do pacote";
 inline constexpr const char* kBadCurrentVersion = "Versao atual do programa invalida: ";
 
+// The package's contents
+inline constexpr const char* kBadPackage = "Pacote de atualizacao invalido: ";
+inline constexpr const char* kPackageDamaged = "arquivo danificado";
+inline constexpr const char* kPackageUnexpectedEntry = "conteudo inesperado: ";
+inline constexpr const char* kPackageMissingProgram = "falta o programa ";
+
 // Download and installation
 inline constexpr const char* kNothingToInstall = "Nenhuma atualizacao verificada para instalar";
 inline constexpr const char* kAlreadyInstalling = "Uma atualizacao ja esta em andamento";
 inline constexpr const char* kDownloadFailed = "Nao foi possivel baixar a atualizacao: ";
 inline constexpr const char* kFolderNotWritable = "Sem permissao de escrita na pasta do programa: ";
 inline constexpr const char* kInstallFailed = "Nao foi possivel instalar a atualizacao: ";
+inline constexpr const char* kUpdatedBySystem =
+    "Este programa foi instalado pelo gerenciador de pacotes do sistema, que tambem o atualiza";
 inline constexpr const char* kRestartFailed = "Nao foi possivel reiniciar o programa: ";
 
 // Causes of a failed transfer, appended to the texts above.

@@ -5,6 +5,7 @@
 #include "update/install.hpp"
 #include "update/messages.hpp"
 #include "update/minisign.hpp"
+#include "update/package.hpp"
 #include "update/version.hpp"
 
 namespace ondalume::update {
@@ -55,7 +56,9 @@ Status Updater::download_and_install(const std::function<void(const DownloadEven
   if (auto verified = verify_minisign(package.value(), settings_.public_key, offer->signature); !verified) {
     return verified;
   }
-  return replace_file_atomically(settings_.executable, package.value());
+  auto programs = read_update_package(package.value());
+  if (!programs) return fail(programs.error());
+  return replace_programs_together(settings_.executable.parent_path(), programs.value());
 }
 
 void to_json(nlohmann::json& out, const UpdateOffer& offer) {

@@ -4,7 +4,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
-bin=$build/ondalume
+bin=$build/ondalume                      # as users run it: no test hooks
+test_bin=$build/ondalume-desktop-test    # the desktop program with the test hooks
 helper=$build/desktop_x_helper
 artifacts=$ONDALUME_ARTIFACTS
 work=$(mktemp -d)
@@ -57,6 +58,10 @@ menu_click() {  # PID ENTRY-ID
   gdbus call --session --dest "$(tray_name "$1")" --object-path /MenuBar \
     --method com.canonical.dbusmenu.Event "$2" clicked '<int32 0>' 0 >/dev/null
 }
+# A picture of one window: the package ships these as its screenshots (packaging/).
+window_shot() {  # TITLE FILE
+  import -window "$(xwininfo -name "$1" | awk '/Window id:/{print $4}')" "$2" 2>/dev/null
+}
 # A screenshot shows a rendered page when it has more than a handful of colours.
 rendered() {
   import -window root "$1" 2>/dev/null &&
@@ -71,11 +76,27 @@ workarea_is() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= $1,"; }
 openbox --sm-disable >"$artifacts/desktop-openbox.log" 2>&1 &
 wait_until 30 workarea_is "0, 0, 1920, 1040" || { echo "no work area without the taskbar"; exit 1; }
 
-start_program() {  # LOG SCRIPT: starts the program with a test script; sets $pid
+start_program() {  # LOG SCRIPT: starts the test build with a test script; sets $pid
   ONDALUME_DEVTOOLS=1 G_MESSAGES_DEBUG=ondalume ONDALUME_DESKTOP_TEST_SCRIPT=$2 \
-    "$bin" --endpoints "$work/endpoints.json" >"$1" 2>&1 &
+    "$test_bin" --endpoints "$work/endpoints.json" >"$1" 2>&1 &
   pid=$!
 }
+
+# A tray host (StatusNotifierWatcher) on the session bus, as KDE or XFCE have; GNOME has none.
+start_tray_host() {
+  "$build/desktop_tray_host" >"$work/tray-host.out" 2>&1 &
+  tray_host_pid=$!
+  wait_until 10 grep -q ready "$work/tray-host.out" || { echo "the tray host did not start"; exit 1; }
+}
+stop_tray_host() { kill "$tray_host_pid"; wait "$tray_host_pid" 2>/dev/null; rm -f "$work/tray-host.out"; }
+
+case_name "the programs users run carry no test hooks"
+for program in "$bin" "$build/ondalume-desktop"; do
+  grep -aq -e ONDALUME_DESKTOP_TEST_SCRIPT -e ONDALUME_DEVTOOLS "$program" &&
+    fail "$(basename "$program") reads a test variable"
+done
+grep -aq ONDALUME_DESKTOP_TEST_SCRIPT "$test_bin" || fail "the test build has no test script hook"
+start_tray_host
 
 # ---------------------------------------------------------------------------------------------
 records=$work/records
@@ -121,6 +142,7 @@ main_pid=$pid
 wait_until 30 viewable Ondalume || fail "main window never mapped"
 wait_until 30 rendered "$artifacts/desktop-main.png" || fail "screenshot is blank"
 wait_until 30 reported "$log1" ready || fail "the page's script did not finish"
+window_shot Ondalume "$artifacts/screenshot-main.png" || fail "no screenshot of the main window"
 expect_report "$log1" label '"main"'
 expect_report "$log1" unknown-action '"Controle desconhecido"'
 expect_report "$log1" unknown-command '"comando no_such_command nao encontrado"'
@@ -143,6 +165,7 @@ wait_until 10 viewable "Ondalume - Mini player" || fail "mini window not shown"
 [ "$(position "Ondalume - Mini player")" = "1488,852" ] ||
   fail "mini window at $(position "Ondalume - Mini player"), expected 1488,852"
 import -window root "$artifacts/desktop-mini.png" 2>/dev/null
+window_shot "Ondalume - Mini player" "$artifacts/screenshot-mini.png" || fail "no screenshot of the mini window"
 
 case_name "the menu's play/pause reaches every window as an event"
 menu_click $main_pid 2
@@ -276,6 +299,98 @@ pgrep -f "$recordings" >/dev/null && fail "FFmpeg left running"
 recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)
 [ -n "$duration" ] || fail "recording unreadable after SIGTERM"
+
+# ---------------------------------------------------------------------------------------------
+# Without a tray host (GNOME's default) nothing could bring a hidden window back: the close
+# button ends the program, and the player bar offers the mini player. A host that comes later
+# takes over.
+stop_tray_host
+cat >"$work/no-tray.js" <<'JS'
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  report('tray-host', await b.trayHost());
+  b.listen('tray-host-changed', (hosted) => report('tray-host-changed-' + hosted, hosted));
+  // the player bar shows once a station is current
+  document.querySelector('.station-card').click();
+  const button = await new Promise((resolve) => {
+    const look = () => {
+      const found = document.querySelector('.player-bar button[title="Mini player"]');
+      if (found) resolve(found); else setTimeout(look, 100);
+    };
+    look();
+  });
+  report('mini-button', button.getAttribute('aria-label'));
+  button.click();
+})();
+JS
+
+case_name "without a tray host the player bar opens the mini player"
+log4=$artifacts/desktop-no-tray.log
+start_program "$log4" "$work/no-tray.js"
+bare_pid=$pid
+wait_until 30 reported "$log4" mini-button || fail "no mini player button in the player bar"
+expect_report "$log4" tray-host false
+expect_report "$log4" mini-button '"Mini player"'
+wait_until 10 viewable "$mini" || fail "the button did not show the mini window"
+
+case_name "a tray host that comes later takes over: closing hides the main window"
+start_tray_host
+wait_until 10 reported "$log4" tray-host-changed-true || fail "the page was not told of the tray host"
+"$helper" close Ondalume
+wait_until 10 hidden Ondalume || fail "main window still shown after close"
+sleep 0.5
+alive $bare_pid || fail "program ended on close with a tray host"
+
+case_name "once the host is gone, a second launch shows the main window and closing ends the program"
+stop_tray_host
+wait_until 10 reported "$log4" tray-host-changed-false || fail "the page was not told the tray host left"
+"$bin" --endpoints "$work/endpoints.json" >"$artifacts/desktop-second-no-tray.log" 2>&1; code=$?
+[ $code -eq 0 ] || fail "second launch exited with $code"
+wait_until 10 viewable Ondalume || fail "main window not shown by the second launch"
+"$helper" close Ondalume
+wait_until 15 gone $bare_pid || fail "program still running after closing its window"
+wait "$bare_pid"; code=$?
+[ $code -eq 0 ] || fail "exit code $code"
+
+cat >"$work/no-tray-recording.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  // the user answers the confirmation: first Cancel, then OK
+  const answers = [false, true];
+  window.confirm = (question) => {
+    const answer = answers.shift();
+    report('confirm-' + answer, question);
+    return answer;
+  };
+  report('recording', await b.invoke('start_recording',
+    { radioName: 'Radio Teste', streamUrl: 'http://127.0.0.1:$port/live', outputDir: '$recordings' }));
+})();
+JS
+
+case_name "without a tray host, closing while recording asks: Cancel keeps the window, OK stops and quits"
+rm -rf "$recordings"
+log5=$artifacts/desktop-no-tray-recording.log
+start_program "$log5" "$work/no-tray-recording.js"
+ask_pid=$pid
+wait_until 30 reported "$log5" recording || fail "recording did not start"
+wait_until 30 audio_written "$recordings" || fail "no audio recorded"
+"$helper" close Ondalume
+wait_until 10 reported "$log5" confirm-false || fail "closing did not ask"
+expect_report "$log5" confirm-false '"Uma gravação está em andamento. Parar a gravação e sair?"'
+sleep 0.5
+alive $ask_pid || fail "program ended although the user cancelled"
+viewable Ondalume || fail "main window gone although the user cancelled"
+"$helper" close Ondalume
+wait_until 10 reported "$log5" confirm-true || fail "closing again did not ask"
+wait_until 15 gone $ask_pid || fail "program still running after OK"
+wait "$ask_pid"; code=$?
+[ $code -eq 0 ] || fail "exit code $code"
+pgrep -f "$recordings" >/dev/null && fail "FFmpeg left running"
+recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
+[ -n "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)" ] ||
+  fail "recording unreadable after quitting"
 
 # ---------------------------------------------------------------------------------------------
 case_name "a display that cannot be opened ends the start with the fatal message"

@@ -1,11 +1,9 @@
 #include "shell/desktop/bridge_host.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "bridge/call_json.hpp"
 #include "shell/desktop/bridge_script.hpp"
 #include "shell/desktop/main_thread.hpp"
+#include "shell/desktop/test_hooks.hpp"
 
 namespace ondalume::desktop {
 
@@ -17,17 +15,6 @@ constexpr const char* kPickFolderCancel = "Cancelar";
 
 nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
 nlohmann::json err(std::string text) { return {{"err", std::move(text)}}; }
-
-// The desktop tests drive the page through this: a script file run in the main window once
-// its document is ready. Nothing else reads it.
-std::string test_script() {
-  const char* path = g_getenv("ONDALUME_DESKTOP_TEST_SCRIPT");
-  if (!path || !*path) return {};
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void add_script(WebKitUserContentManager* content, const std::string& source,
                 WebKitUserScriptInjectionTime when) {
@@ -50,7 +37,7 @@ WebKitUserContentManager* BridgeHost::content_for(const std::string& label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_script(content, bridge_script(label, config_), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
   if (label == "main") {
-    std::string extra = test_script();
+    std::string extra = test_hooks::main_window_script();
     if (!extra.empty()) add_script(content, extra, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
@@ -129,6 +116,11 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
         [this, label](const nlohmann::json& event) { emit(kUpdateProgressEvent, label, event); }, answer);
   }
   if (*kind == "restart") return answer(err(update_.restart()));  // only when it failed
+  if (*kind == "trayHost") return answer(ok(actions_.tray_hosted && actions_.tray_hosted()));
+  if (*kind == "showMini") {
+    if (actions_.show_mini) actions_.show_mini();
+    return answer(ok(nullptr));
+  }
   answer(err(kBadMessage));
 }
 
@@ -176,6 +168,29 @@ void BridgeHost::deliver(const std::string& event, const std::optional<std::stri
     webkit_web_view_evaluate_javascript(v.view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }
+}
+
+void BridgeHost::confirm(const std::string& label, const std::string& question,
+                         std::function<void(bool)> done) {
+  WebKitWebView* view = view_of(label);
+  if (!view) return done(false);
+  const std::string script = "confirm(" + script_literal(question) + ")";
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        const bool yes = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        (*done)(yes);
+      },
+      new std::function<void(bool)>(std::move(done)));
+}
+
+WebKitWebView* BridgeHost::view_of(const std::string& label) const {
+  for (const View& v : views_)
+    if (v.label == label) return v.view;
+  return nullptr;
 }
 
 GtkWindow* BridgeHost::window_of(const std::string& label) const {

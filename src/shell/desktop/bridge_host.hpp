@@ -1,9 +1,10 @@
 #pragma once
 // The shell's end of the page bridge: answers the messages of each window's
-// `window.__ONDALUME__` (command calls, events between windows, the folder picker) and
-// delivers the backend's events to the windows by label.
+// `window.__ONDALUME__` (command calls, events between windows, the folder picker, the tray
+// host question and the mini window) and delivers the backend's events to the windows by label.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -25,6 +26,17 @@ class BridgeHost : public EventSink {
   WebKitUserContentManager* content_for(const std::string& label);
   // Registers the view that was built on that content, so events can reach it.
   void add_view(const std::string& label, WebKitWebView* view, GtkWindow* window);
+
+  // What the pages may ask of the windows and the tray; set once both exist.
+  struct WindowActions {
+    std::function<bool()> tray_hosted;
+    std::function<void()> show_mini;
+  };
+  void set_window_actions(WindowActions actions) { actions_ = std::move(actions); }
+
+  // The page's own confirmation dialog in the window `label`; `done` gets the answer (false
+  // when the page cannot ask).
+  void confirm(const std::string& label, const std::string& question, std::function<void(bool)> done);
 
   // Safe from any thread; events are delivered on the main thread.
   Status emit(const std::string& event, const std::optional<std::string>& target,
@@ -49,12 +61,14 @@ class BridgeHost : public EventSink {
   void deliver(const std::string& event, const std::optional<std::string>& target,
                const nlohmann::json& payload);
   GtkWindow* window_of(const std::string& label) const;
+  WebKitWebView* view_of(const std::string& label) const;
 
   Dispatcher& dispatcher_;
   UpdateBridge& update_;
   nlohmann::json config_;
   std::vector<Channel*> channels_;
   std::vector<View> views_;
+  WindowActions actions_;
 };
 
 }  // namespace ondalume::desktop

@@ -57,6 +57,8 @@ constexpr const char* kScriptBody = R"JS(
       },
     }),
     restart: async () => { await send({ kind: 'restart' }); },
+    trayHost: () => send({ kind: 'trayHost' }),
+    showMiniPlayer: async () => { await send({ kind: 'showMini' }); },
     config: Object.freeze(CONFIG),
   };
   Object.defineProperty(window, '__ONDALUME__', { value: Object.freeze(bridge), enumerable: true });
@@ -71,6 +73,8 @@ std::string bridge_script(const std::string& label, const nlohmann::json& config
          js_literal(std::string(kAssetScheme) + "://localhost") + ";\n" + kScriptBody +
          "})();\n";
 }
+
+std::string script_literal(const std::string& text) { return js_literal(text); }
 
 std::string deliver_event_script(const std::string& event, const nlohmann::json& payload) {
   return std::string("window.") + kDeliverFunction + "(" + js_literal(event) + ", " +

@@ -16,6 +16,9 @@ inline constexpr const char* kUpdateProgressEvent = "__ondalume_update_progress_
 // `label` is the window's label; `config` the service addresses the UI reads.
 std::string bridge_script(const std::string& label, const nlohmann::json& config);
 
+// `text` as a JavaScript string literal, for calls the shell makes in a page.
+std::string script_literal(const std::string& text);
+
 // The JavaScript statement that hands one event to a window's listeners.
 std::string deliver_event_script(const std::string& event, const nlohmann::json& payload);
 

@@ -15,6 +15,7 @@
 #include "shell/desktop/schemes.hpp"
 #include "shell/desktop/tray.hpp"
 #include "shell/desktop/windows.hpp"
+#include "shell/page_config.hpp"
 #include "shell/update_bridge.hpp"
 #include "shell/embedded/config.hpp"
 
@@ -26,7 +27,9 @@ using namespace desktop;
 
 constexpr const char* kTrayToggleEvent = "tray-toggle-playback";
 constexpr const char* kTrayExitBlockedEvent = "tray-exit-blocked";
+constexpr const char* kTrayHostEvent = "tray-host-changed";
 constexpr const char* kNoDisplay = "nao foi possivel abrir a tela";
+constexpr const char* kQuitWhileRecording = "Uma gravação está em andamento. Parar a gravação e sair?";
 
 // Everything that lives while the application runs, built once on the first activation.
 struct Running {
@@ -44,6 +47,7 @@ struct Running {
   std::unique_ptr<Windows> windows;
   std::unique_ptr<Tray> tray;
   std::string fatal;  // set when start-up failed
+  bool asking_to_quit = false;  // the recording question is on screen
 };
 
 // WebKit draws through DMA-BUF buffers, which need a GPU render node; without one (virtual
@@ -78,6 +82,24 @@ WebKitWebContext* create_web_context(Running& run) {
   return context;
 }
 
+void quit(Running& run) { g_application_quit(G_APPLICATION(run.application)); }
+
+bool tray_hosted(const Running& run) { return run.tray && run.tray->hosted(); }
+
+// With a tray host the main window only hides: the tray brings it back and ends the program.
+// Without one (GNOME, by default) nothing could, so closing it ends the program, asking first
+// while a recording runs; the backend's shutdown then finishes the recording cleanly.
+void on_main_close(Running& run) {
+  if (tray_hosted(run)) return run.windows->hide_main();
+  if (!is_recording(run.app.recorder)) return quit(run);
+  if (run.asking_to_quit) return;
+  run.asking_to_quit = true;
+  run.bridge->confirm("main", kQuitWhileRecording, [&run](bool stop) {
+    run.asking_to_quit = false;
+    if (stop) quit(run);
+  });
+}
+
 void on_tray_menu(Running& run, const std::string& entry) {
   if (entry == "open") {
     run.windows->show_main();
@@ -89,7 +111,7 @@ void on_tray_menu(Running& run, const std::string& entry) {
       run.bridge->emit(kTrayExitBlockedEvent, std::nullopt, nullptr);
       return;
     }
-    g_application_quit(G_APPLICATION(run.application));
+    quit(run);
   }
 }
 
@@ -97,11 +119,15 @@ void on_tray_menu(Running& run, const std::string& entry) {
 // the program with the fatal start-up message.
 void set_up(Running& run) {
   run.dispatcher = std::make_unique<Dispatcher>(run.table, run.app);
-  run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, *run.update, nlohmann::json(run.config.services));
+  run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, *run.update,
+                                            page_config(run.config.services, run.update->updates_from_system()));
   run.app.events = run.bridge.get();
   run.context = create_web_context(run);
-  run.windows = Windows::create(run.application, run.context, *run.bridge, run.config);
+  run.windows = Windows::create(run.application, run.context, *run.bridge, run.config,
+                                [&run] { on_main_close(run); });
   run.app.windows = run.windows.get();
+  run.bridge->set_window_actions({[&run] { return tray_hosted(run); },
+                                  [&run] { run.windows->show_mini_in_corner(); }});
 
   GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(run.application));
   if (!bus) {
@@ -111,7 +137,8 @@ void set_up(Running& run) {
   auto tray = Tray::create(bus, run.config.identity.identifier, run.config.identity.name,
                            run.config.window_icon,
                            {[&run] { run.windows->show_mini_in_corner(); },
-                            [&run](const std::string& entry) { on_tray_menu(run, entry); }});
+                            [&run](const std::string& entry) { on_tray_menu(run, entry); },
+                            [&run](bool hosted) { run.bridge->emit(kTrayHostEvent, std::nullopt, hosted); }});
   if (!tray) {
     run.fatal = tray.error();
     g_application_quit(G_APPLICATION(run.application));

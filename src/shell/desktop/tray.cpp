@@ -116,7 +116,7 @@ Result<std::unique_ptr<Tray>> Tray::create(GDBusConnection* bus, const std::stri
 
   // Register now if a tray host is running, and again whenever one (re)appears.
   tray->watch_id_ = g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                   on_watcher, nullptr, tray.get(), nullptr);
+                                                   on_watcher, on_watcher_gone, tray.get(), nullptr);
   return tray;
 }
 
@@ -135,6 +135,17 @@ void Tray::on_watcher(GDBusConnection* bus, const char*, const char*, gpointer s
                          "RegisterStatusNotifierItem",
                          g_variant_new("(s)", tray->bus_name_.c_str()), nullptr,
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  tray->set_hosted(true);
+}
+
+void Tray::on_watcher_gone(GDBusConnection*, const char*, gpointer self) {
+  static_cast<Tray*>(self)->set_hosted(false);
+}
+
+void Tray::set_hosted(bool hosted) {
+  if (hosted == hosted_) return;
+  hosted_ = hosted;
+  if (handlers_.host_changed) handlers_.host_changed(hosted);
 }
 
 void Tray::on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,

@@ -4,6 +4,7 @@
 
 #include "shell/desktop/placement.hpp"
 #include "shell/desktop/schemes.hpp"
+#include "shell/desktop/test_hooks.hpp"
 
 namespace ondalume::desktop {
 
@@ -51,8 +52,8 @@ WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   // The mini player and the tray start playback without a click in the page.
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-  // For developers and the desktop tests: the inspector, and the pages' console on stdout.
-  const bool devtools = g_getenv("ONDALUME_DEVTOOLS") != nullptr;
+  // The test build only: the inspector, and the pages' console on stdout.
+  const bool devtools = test_hooks::page_console();
   webkit_settings_set_enable_developer_extras(settings, devtools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, devtools);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -73,8 +74,10 @@ GdkPixbuf* icon_pixbuf(const AppConfig& config) {
 
 std::unique_ptr<Windows> Windows::create(GtkApplication* application,
                                                  WebKitWebContext* context, BridgeHost& bridge,
-                                                 const AppConfig& config) {
+                                                 const AppConfig& config,
+                                                 std::function<void()> on_main_close) {
   std::unique_ptr<Windows> windows(new Windows());
+  windows->main_close_ = std::move(on_main_close);
   const WindowSettings& settings = config.main_window;
 
   GdkPixbuf* icon = icon_pixbuf(config);
@@ -83,7 +86,7 @@ std::unique_ptr<Windows> Windows::create(GtkApplication* application,
     g_object_unref(icon);
   }
 
-  // Main window: its close button hides it; the program keeps running in the tray.
+  // Main window: the shell decides what its close button does.
   auto* main = GTK_WINDOW(gtk_application_window_new(application));
   windows->main_ = main;
   gtk_window_set_title(main, settings.title.c_str());
@@ -93,7 +96,7 @@ std::unique_ptr<Windows> Windows::create(GtkApplication* application,
   limits.min_height = settings.min_height;
   gtk_window_set_geometry_hints(main, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(main, GTK_WIN_POS_CENTER);
-  g_signal_connect(main, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+  g_signal_connect(main, "delete-event", G_CALLBACK(on_main_delete), windows.get());
   WebKitWebView* main_view = create_view(context, nullptr, bridge.content_for(settings.label));
   gtk_container_add(GTK_CONTAINER(main), GTK_WIDGET(main_view));
   bridge.add_view(settings.label, main_view, main);
@@ -115,7 +118,10 @@ std::unique_ptr<Windows> Windows::create(GtkApplication* application,
   g_signal_connect(mini, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
   g_signal_connect(mini, "focus-out-event", G_CALLBACK(on_mini_focus_out), windows.get());
   bridge.add_view("mini", mini_view, mini);
-  webkit_web_view_load_uri(mini_view, ui_address(kMiniDocument).c_str());
+  windows->mini_view_ = mini_view;
+  // Both pages run in one web process, one script at a time: the hidden mini page loads only
+  // once the main page has, so it never delays the first paint the user waits for.
+  g_signal_connect(main_view, "load-changed", G_CALLBACK(on_main_load_changed), windows.get());
   gtk_widget_realize(GTK_WIDGET(mini));
 
   gtk_widget_show_all(GTK_WIDGET(main));
@@ -132,7 +138,24 @@ gboolean Windows::on_mini_focus_out(GtkWidget* widget, GdkEvent*, gpointer self)
   return FALSE;
 }
 
+gboolean Windows::on_main_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<Windows*>(self)->main_close_();
+  return TRUE;  // never destroyed while the program runs
+}
+
+void Windows::on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<Windows*>(self)->load_mini();
+}
+
+void Windows::load_mini() {
+  if (mini_loaded_) return;
+  mini_loaded_ = true;
+  webkit_web_view_load_uri(mini_view_, ui_address(kMiniDocument).c_str());
+}
+
 void Windows::show_main() { gtk_window_present(main_); }
+
+void Windows::hide_main() { gtk_widget_hide(GTK_WIDGET(main_)); }
 
 void Windows::show_mini_in_corner() {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(mini_)));
@@ -151,6 +174,7 @@ void Windows::show_mini_in_corner() {
         {area.x * scale, area.y * scale, area.width * scale, area.height * scale}, outer);
     gtk_window_move(mini_, corner.x / scale, corner.y / scale);
   }
+  load_mini();
   gtk_window_present(mini_);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The two windows: "main" (the configuration's window, hidden instead of closed) and "mini"
+// The two windows: "main" (the configuration's window, whose close request goes to the shell,
+// which hides it or ends the program) and "mini"
 // (the borderless mini player, created hidden, shown from the tray in the corner of the work
 // area, hidden again when it loses the focus unless it is kept on top).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/window_host.hpp"
@@ -21,14 +23,16 @@ inline constexpr int kMiniHeight = 176;
 class Windows : public WindowHost {
  public:
   // Builds both windows and starts loading their documents; the main window is shown.
+  // `on_main_close` answers the main window's close requests; the window stays unless it acts.
   static std::unique_ptr<Windows> create(GtkApplication* application,
                                          WebKitWebContext* context, BridgeHost& bridge,
-                                         const AppConfig& config);
+                                         const AppConfig& config, std::function<void()> on_main_close);
   ~Windows() override;
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;
 
   void show_main() override;  // shows, raises and focuses
+  void hide_main();
   void show_mini_in_corner();
   void hide_mini() override;
   Status set_mini_always_on_top(bool on_top) override;
@@ -36,10 +40,16 @@ class Windows : public WindowHost {
  private:
   Windows() = default;
   static gboolean on_mini_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_main_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  void load_mini();
 
   GtkWindow* main_ = nullptr;
   GtkWindow* mini_ = nullptr;
+  WebKitWebView* mini_view_ = nullptr;
+  bool mini_loaded_ = false;
   bool mini_on_top_ = false;
+  std::function<void()> main_close_;
 };
 
 // The 32x32 RGBA icon as a pixbuf, or null when the configuration carries none.

@@ -77,6 +77,17 @@ constexpr const char* kScript = R"JS((() => {
     throw 'atualizacao interrompida';
   }
 
+  async function reloadWhenBack() {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      try {
+        if ((await fetch(location.href, { cache: 'no-store' })).ok) return location.reload();
+      } catch {
+        // not listening yet
+      }
+    }
+  }
+
   window.__ONDALUME__ = Object.freeze({
     label,
     config,
@@ -113,8 +124,9 @@ constexpr const char* kScript = R"JS((() => {
       try {
         response = await post('__RESTART__', {});
       } catch (error) {
-        // The connection drops when the program replaces itself: that is the restart.
-        if (error instanceof TypeError) return;
+        // The connection drops when the program replaces itself: that is the restart. The new
+        // program takes the same address and secret; once it answers, the page starts afresh.
+        if (error instanceof TypeError) return reloadWhenBack();
         throw error;
       }
       await answerOf(response);
@@ -130,7 +142,7 @@ void replace(std::string& text, std::string_view marker, std::string_view value)
 
 }  // namespace
 
-std::string page_bridge_script(const ServiceConfig& services) {
+std::string page_bridge_script(const nlohmann::json& config) {
   std::string script = kScript;
   replace(script, "__EVENTS__", kEventsPath);
   replace(script, "__INVOKE__", kInvokePath);
@@ -139,7 +151,7 @@ std::string page_bridge_script(const ServiceConfig& services) {
   replace(script, "__UPDATE_CHECK__", kUpdateCheckPath);
   replace(script, "__UPDATE_INSTALL__", kUpdateInstallPath);
   replace(script, "__RESTART__", kRestartPath);
-  replace(script, "__CONFIG__", nlohmann::json(services).dump());  // last: it is outside text
+  replace(script, "__CONFIG__", config.dump(-1, ' ', true));  // last: it is outside text
   return script;
 }
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/result.hpp"
-#include "shell/embedded/config.hpp"
 
 namespace ondalume::web {
 
@@ -21,7 +22,8 @@ inline constexpr std::string_view kUpdateCheckPath = "/__ondalume/update/check";
 inline constexpr std::string_view kUpdateInstallPath = "/__ondalume/update/install";
 inline constexpr std::string_view kRestartPath = "/__ondalume/restart";
 
-std::string page_bridge_script(const ServiceConfig& services);
+// `config` is the page's `config` member (page_config).
+std::string page_bridge_script(const nlohmann::json& config);
 
 // The document with the bridge script loaded before its first script (or at the end of its
 // head when it has none). Fails when the document has no head to put it in.

@@ -16,9 +16,11 @@
 #include "cli/json_out.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
+#include "shell/page_config.hpp"
 #include "shell/update_bridge.hpp"
 #include "shell/web/page_bridge.hpp"
 #include "shell/web/request_gate.hpp"
+#include "shell/web/resume.hpp"
 
 namespace ondalume::web {
 
@@ -151,6 +153,7 @@ struct WebShell::Impl : EventSink {
   std::string bridge_script;
   std::string policy;
   std::unique_ptr<RequestGate> gate;
+  int bound_port = 0;
 
   GMainContext* context = g_main_context_new();
   GMainLoop* loop = g_main_loop_new(context, FALSE);
@@ -222,11 +225,14 @@ struct WebShell::Impl : EventSink {
     auto injected = with_bridge_script(text);
     if (!injected) return fail(injected.error());
     text = std::move(injected).value();
-    bridge_script = page_bridge_script(config.services);
+    bridge_script = page_bridge_script(page_config(config.services, update->updates_from_system()));
     return done();
   }
 
   Status listen(int port) {
+    // After an update's restart: the same port and secret, so the open page carries on.
+    const std::optional<Resume> resumed = take_over();
+    if (resumed) port = resumed->port;
     g_main_context_push_thread_default(context);
     server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Ondalume", nullptr));
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
@@ -242,9 +248,9 @@ struct WebShell::Impl : EventSink {
       return fail(message);
     }
     GSList* uris = soup_server_get_uris(server);
-    const int bound_port = g_uri_get_port(static_cast<GUri*>(uris->data));
+    bound_port = g_uri_get_port(static_cast<GUri*>(uris->data));
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    gate = std::make_unique<RequestGate>(bound_port, fresh_secret());
+    gate = std::make_unique<RequestGate>(bound_port, resumed ? resumed->secret : fresh_secret());
     policy = policy_header(config.policy, gate->origin());
     soup_server_add_early_handler(
         server, nullptr,
@@ -443,7 +449,10 @@ struct WebShell::Impl : EventSink {
 
   // Returns only when the program could not be started again.
   void restart(SoupServerMessage* msg) {
-    respond(msg, 200, "application/json", to_json_text({{"err", update->restart()}}));
+    hand_over({bound_port, gate->secret()});
+    const std::string failure = update->restart();
+    withdraw_resume();
+    respond(msg, 200, "application/json", to_json_text({{"err", failure}}));
   }
 
   void open_event_stream(SoupServerMessage* msg, const std::string& label) {
@@ -514,10 +523,7 @@ Status WebShell::start(int port) {
   return impl_->listen(port);
 }
 
-int WebShell::port() const {
-  const std::string& origin = impl_->gate->origin();
-  return std::stoi(origin.substr(origin.rfind(':') + 1));
-}
+int WebShell::port() const { return impl_->bound_port; }
 
 const std::string& WebShell::secret() const { return impl_->gate->secret(); }
 

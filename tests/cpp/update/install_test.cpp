@@ -1,4 +1,5 @@
-// Putting a package in place of the program, and starting the program again.
+// Putting a package's programs in place of the installed pair, knowing when not to, and
+// starting the program again.
 #include "update/install.hpp"
 
 #include <gtest/gtest.h>
@@ -22,34 +23,56 @@ std::vector<std::string> names_in(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-}  // namespace
 
-TEST(ReplaceFile, ReplacesTheRealFileBehindALinkKeepingItsPermissions) {
-  TempDir dir;
-  fs::create_directory(dir.path() / "bin");
-  fs::path real = dir.path() / "bin" / "ondalume";
-  write_file(real, "programa antigo");
-  fs::permissions(real, fs::perms(0750));
-  fs::create_symlink(real, dir.path() / "atalho");
+const std::vector<PackagedProgram> kNewPair = {{"ondalume", "ondalume novo"}, {"ondalume-desktop", "desktop novo"}};
 
-  ASSERT_TRUE(replace_file_atomically(dir.path() / "atalho", "programa novo").ok());
-  EXPECT_TRUE(fs::is_symlink(dir.path() / "atalho"));
-  EXPECT_EQ(read_file(real), "programa novo");
-  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms(0750));
-  EXPECT_EQ(names_in(dir.path() / "bin"), std::vector<std::string>{"ondalume"});  // no temporary left
+void write_old_pair(const fs::path& folder) {
+  write_file(folder / "ondalume", "ondalume antigo");
+  write_file(folder / "ondalume-desktop", "desktop antigo");
 }
 
-TEST(ReplaceFile, FailsWithoutTouchingAnythingWhenTheFolderIsNotWritable) {
+void expect_old_pair(const fs::path& folder) {
+  EXPECT_EQ(read_file(folder / "ondalume"), "ondalume antigo");
+  EXPECT_EQ(read_file(folder / "ondalume-desktop"), "desktop antigo");
+}
+}  // namespace
+
+TEST(ReplacePrograms, ReplacesBothRealFilesBehindAFolderLinkKeepingTheirPermissions) {
   TempDir dir;
-  fs::path target = dir.path() / "ondalume";
-  write_file(target, "programa antigo");
+  fs::create_directory(dir.path() / "bin");
+  write_old_pair(dir.path() / "bin");
+  fs::permissions(dir.path() / "bin" / "ondalume", fs::perms(0750));
+  fs::permissions(dir.path() / "bin" / "ondalume-desktop", fs::perms(0755));
+  fs::create_directory_symlink(dir.path() / "bin", dir.path() / "atalho");
+
+  ASSERT_TRUE(replace_programs_together(dir.path() / "atalho", kNewPair).ok());
+  EXPECT_EQ(read_file(dir.path() / "bin" / "ondalume"), "ondalume novo");
+  EXPECT_EQ(read_file(dir.path() / "bin" / "ondalume-desktop"), "desktop novo");
+  EXPECT_EQ(fs::status(dir.path() / "bin" / "ondalume").permissions() & fs::perms::all, fs::perms(0750));
+  EXPECT_EQ(fs::status(dir.path() / "bin" / "ondalume-desktop").permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(names_in(dir.path() / "bin"), (std::vector<std::string>{"ondalume", "ondalume-desktop"}));  // no temporary left
+}
+
+TEST(ReplacePrograms, AMissingProgramReplacesNeither) {
+  TempDir dir;
+  write_file(dir.path() / "ondalume", "ondalume antigo");
+  auto result = replace_programs_together(dir.path(), kNewPair);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with(messages::kInstallFailed)) << result.error();
+  EXPECT_EQ(read_file(dir.path() / "ondalume"), "ondalume antigo");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ondalume"});
+}
+
+TEST(ReplacePrograms, FailsWithoutTouchingAnythingWhenTheFolderIsNotWritable) {
+  TempDir dir;
+  write_old_pair(dir.path());
   fs::permissions(dir.path(), fs::perms(0555));
   // Root writes anywhere, so the attempt runs in a child without privileges.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    auto result = replace_file_atomically(target, "programa novo");
+    auto result = replace_programs_together(dir.path(), kNewPair);
     bool expected = !result.ok() && result.error() == messages::kFolderNotWritable + dir.path().string();
     _exit(expected ? 0 : 1);
   }
@@ -57,8 +80,19 @@ TEST(ReplaceFile, FailsWithoutTouchingAnythingWhenTheFolderIsNotWritable) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read_file(target), "programa antigo");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ondalume"});
+  expect_old_pair(dir.path());
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ondalume", "ondalume-desktop"}));
+}
+
+TEST(UpdatedBySystem, TheDistributionsFoldersAndUnwritableOnesBelongToThePackageManager) {
+  TempDir dir;
+  const std::pair<fs::path, bool> cases[] = {
+      {"/usr/bin/ondalume", true},
+      {"/usr/lib/ondalume/../../bin/ondalume-desktop", true},
+      {"/usr/local/bin/ondalume", ::access("/usr/local/bin", W_OK) != 0},
+      {dir.path() / "ondalume", false},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(updated_by_system(path), expected) << path;
 }
 
 TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArgumentsAndNoneOfItsDescriptors) {

@@ -1,12 +1,13 @@
 #pragma once
 // Key pairs and signatures made by the real minisign tool, for the updater's tests, with
-// the files in the Base64 form the manifest and build settings carry; and the program file an
-// update replaces, with the package that replaces it.
+// the files in the Base64 form the manifest and build settings carry; and the programs an
+// update replaces, with the package (made by tar itself) that replaces them.
 #include <sodium.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -48,15 +49,6 @@ inline void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The program an update replaces, and a package big enough to arrive in several chunks.
-inline const std::string kOldProgram = "#!/bin/sh\necho programa antigo\n";
-
-inline std::string make_package() {
-  std::string bytes = "#!/bin/sh\necho programa novo\n#";
-  for (int i = 0; bytes.size() < 300000; ++i) bytes += static_cast<char>('a' + i % 26);
-  return bytes + "\n";
-}
-
 // The names in a folder, to see that a refused update left nothing beside the program.
 inline std::vector<std::string> file_names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -84,6 +76,38 @@ class TempDir {
  private:
   fs::path path_;
 };
+
+// The programs an update replaces, and the new ones a package brings: big enough, and random
+// enough for gzip, that the package arrives in several chunks.
+inline const std::string kOldProgram = "#!/bin/sh\necho programa antigo\n";
+
+inline const std::string& new_program(const std::string& name) {
+  static std::map<std::string, std::string> made;
+  auto& bytes = made[name];
+  if (bytes.empty()) {
+    std::string noise(150000, '\0');
+    randombytes_buf(noise.data(), noise.size());
+    bytes = "#!/bin/sh\necho " + name + " novo\nexit 0\n" + noise;
+  }
+  return bytes;
+}
+
+// A gzip-compressed tar of `members` of `folder`, as the publisher's tar makes it.
+inline std::string tar_gz(const fs::path& folder, const std::vector<std::string>& members) {
+  TempDir out;
+  std::vector<std::string> args = {"-czf", (out.path() / "pacote.tar.gz").string(), "-C", folder.string()};
+  args.insert(args.end(), members.begin(), members.end());
+  auto result = testing_support::run_program("/usr/bin/tar", args);
+  if (result.exit_code != 0) throw std::runtime_error("tar failed: " + result.err);
+  return read_file(out.path() / "pacote.tar.gz");
+}
+
+// The package of a release: both new programs.
+inline std::string make_package() {
+  TempDir programs;
+  for (const char* name : {"ondalume", "ondalume-desktop"}) write_file(programs.path() / name, new_program(name));
+  return tar_gz(programs.path(), {"ondalume", "ondalume-desktop"});
+}
 
 // A minisign key pair without password.
 class Signer {

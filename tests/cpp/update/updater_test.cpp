@@ -1,5 +1,5 @@
 // The whole update against a loopback server: check the configured manifest, download the
-// package with progress, verify it and replace a copy of the program.
+// package with progress, verify it and replace a copy of both programs.
 #include "update/updater.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@ using testing_support::TestServer;
 using update_testing::file_names;
 using update_testing::kOldProgram;
 using update_testing::make_package;
+using update_testing::new_program;
+using update_testing::tar_gz;
 using update_testing::read_file;
 using update_testing::Signer;
 using update_testing::TempDir;
@@ -48,9 +50,14 @@ class UpdaterFlow : public ::testing::Test {
   }
 
   void SetUp() override {
-    program_ = folder_.path() / "ondalume";
-    write_file(program_, kOldProgram);
-    fs::permissions(program_, fs::perms(0755));
+    write_old_programs();
+  }
+
+  void write_old_programs() {
+    for (const fs::path& program : {program_, desktop_}) {
+      write_file(program, kOldProgram);
+      fs::permissions(program, fs::perms(0755));
+    }
   }
 
   // What the server answers for a path; unknown paths get 404.
@@ -81,16 +88,25 @@ class UpdaterFlow : public ::testing::Test {
     return paths;
   }
 
-  void expect_program_untouched() {
+  std::vector<std::string> names_beside() const {
+    auto names = file_names(folder_.path());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void expect_programs_untouched() {
     EXPECT_EQ(read_file(program_), kOldProgram);
-    EXPECT_EQ(file_names(folder_.path()), std::vector<std::string>{"ondalume"}) << "something was written beside the program";
+    EXPECT_EQ(read_file(desktop_), kOldProgram);
+    EXPECT_EQ(names_beside(), (std::vector<std::string>{"ondalume", "ondalume-desktop"}))
+        << "something was written beside the programs";
   }
 
   static Signer* signer_;
   static Signer* other_signer_;
   const std::string package_ = make_package();
   TempDir folder_;
-  fs::path program_;
+  const fs::path program_ = folder_.path() / "ondalume";           // the running program
+  const fs::path desktop_ = folder_.path() / "ondalume-desktop";   // its twin beside it
   std::mutex mutex_;
   std::map<std::string, std::function<void(Connection&)>> routes_;
   TestServer server_{[this](const Request& request, Connection& c) {
@@ -115,7 +131,7 @@ Signer* UpdaterFlow::other_signer_ = nullptr;
 TEST_F(UpdaterFlow, InstallsASignedPackageInPlaceOfTheProgramWithProgressEvents) {
   for (bool size_announced : {true, false}) {
     SCOPED_TRACE(size_announced ? "size announced" : "size unknown");
-    write_file(program_, kOldProgram);
+    write_old_programs();
     if (size_announced) {
       route("/pacote", package_);
     } else {
@@ -137,8 +153,11 @@ TEST_F(UpdaterFlow, InstallsASignedPackageInPlaceOfTheProgramWithProgressEvents)
     std::vector<nlohmann::json> events;
     auto installed = updater.download_and_install([&](const DownloadEvent& e) { events.emplace_back(e); });
     ASSERT_TRUE(installed.ok()) << installed.error();
-    EXPECT_EQ(read_file(program_), package_);
-    EXPECT_EQ(fs::status(program_).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(read_file(program_), new_program("ondalume"));
+    EXPECT_EQ(read_file(desktop_), new_program("ondalume-desktop"));
+    for (const fs::path& program : {program_, desktop_})
+      EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(names_beside(), (std::vector<std::string>{"ondalume", "ondalume-desktop"})) << "a temporary was left";
 
     ASSERT_GE(events.size(), 4u);  // started, several chunks, finished
     EXPECT_EQ(events.front(), (nlohmann::json{{"event", "Started"},
@@ -172,8 +191,22 @@ TEST_F(UpdaterFlow, APackageThatFailsVerificationIsNeverInstalled) {
     auto installed = updater.download_and_install(nullptr);
     ASSERT_FALSE(installed.ok());
     EXPECT_EQ(installed.error(), signature_and_error.second);
-    expect_program_untouched();
+    expect_programs_untouched();
   }
+}
+
+TEST_F(UpdaterFlow, ASignedPackageWithoutBothProgramsReplacesNeither) {
+  TempDir only;
+  write_file(only.path() / "ondalume", new_program("ondalume"));
+  const std::string half = tar_gz(only.path(), {"ondalume"});
+  route("/pacote", half);
+  offer(signer_->sign(half));
+  Updater updater = make_updater();
+  ASSERT_TRUE(updater.check().ok());
+  auto installed = updater.download_and_install(nullptr);
+  ASSERT_FALSE(installed.ok());
+  EXPECT_EQ(installed.error(), std::string(msg::kBadPackage) + msg::kPackageMissingProgram + "ondalume-desktop");
+  expect_programs_untouched();
 }
 
 TEST_F(UpdaterFlow, AFailedDownloadLeavesTheProgramAlone) {
@@ -187,11 +220,11 @@ TEST_F(UpdaterFlow, AFailedDownloadLeavesTheProgramAlone) {
   auto cut = updater.download_and_install(nullptr);
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().rfind(msg::kDownloadFailed, 0), 0u) << cut.error();
-  expect_program_untouched();
+  expect_programs_untouched();
 
   route("/pacote", [](Connection& c) { c.write(http_response(500, "erro", {}, "Internal Server Error")); });
   EXPECT_EQ(updater.download_and_install(nullptr).error(), msg::kDownloadFailed + msg::http_status(500));
-  expect_program_untouched();
+  expect_programs_untouched();
 }
 
 TEST_F(UpdaterFlow, InstallsOnlyWhatTheLastCheckOffered) {
@@ -207,7 +240,7 @@ TEST_F(UpdaterFlow, InstallsOnlyWhatTheLastCheckOffered) {
   EXPECT_FALSE(current.value());
   EXPECT_EQ(updater.download_and_install(nullptr).error(), msg::kNothingToInstall);
   EXPECT_EQ(requested_paths(), (std::vector<std::string>{"/latest.json", "/latest.json"}));
-  expect_program_untouched();
+  expect_programs_untouched();
 }
 
 TEST_F(UpdaterFlow, ACheckReadsOnlyTheConfiguredAddressAndFailsWhenItDoesNotAnswer) {
@@ -231,5 +264,5 @@ TEST_F(UpdaterFlow, ACheckReadsOnlyTheConfiguredAddressAndFailsWhenItDoesNotAnsw
   auto garbage = updater.check();
   ASSERT_FALSE(garbage.ok());
   EXPECT_EQ(garbage.error().rfind(msg::kManifestNotJson, 0), 0u) << garbage.error();
-  expect_program_untouched();
+  expect_programs_untouched();
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The update package: one gzip-compressed tar archive holding the two programs, `ondalume`
+// and `ondalume-desktop`, signed as one file, so that both always come from the same release.
+// The publisher makes it with packaging/make-update-package.sh.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace ondalume::update {
+
+// The programs a package replaces, as named in the archive and beside each other on disk.
+inline constexpr const char* kPackagePrograms[] = {"ondalume", "ondalume-desktop"};
+
+struct PackagedProgram {
+  std::string name;  // one of kPackagePrograms
+  std::string bytes;
+};
+
+// Both programs, in the order of kPackagePrograms. Anything else in the archive (another
+// name, a folder path, a link, a device) makes the whole package invalid: nothing from it
+// is written unless it holds exactly these two regular files.
+Result<std::vector<PackagedProgram>> read_update_package(std::string_view archive);
+
+}  // namespace ondalume::update
