@@ -3,7 +3,6 @@
 // delete with the confirmation; a scheduled entry started and stopped by the page's clock; and
 // the warning when the file being recorded stops growing.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { mkdtemp, readdir, rm, stat } from 'node:fs/promises';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
@@ -12,6 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
 import { startShellSession } from './lib/ondalume.mjs';
+import { nav, noticeText, openRecordingPage, probeSeconds } from './lib/recording_page.mjs';
 
 let scratch, stream, frozen, services, session, shell, browser;
 
@@ -58,37 +58,9 @@ after(async () => {
   await rm(scratch, { recursive: true, force: true });
 });
 
-const noticeText = (page) => page.locator('.notice .notice-text');
-const nav = (page, label) => page.locator('nav button', { hasText: label }).click();
-
-/**
- * The main page on a fresh storage whose recordings folder is `folder`, with the directory's
- * two stations synchronised. `clock` installs the page clock at that time first.
- */
-async function openMain(folder, { clock, schedules } = {}) {
-  const page = await browser.newPage();
-  if (clock) await page.clock.install({ time: clock });
-  await page.goto(shell.origin + '/');
-  await page.evaluate(
-    ([folder, schedules]) => {
-      localStorage.clear();
-      localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 }));
-      if (schedules) localStorage.setItem('ondalume.schedules.v1', JSON.stringify(schedules));
-    },
-    [folder, schedules ?? null],
-  );
-  await page.reload();
-  if (clock) await page.clock.runFor(1000); // the directory sync waits 650 ms after start
-  await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
-  return page;
-}
+const openMain = (folder, options) => openRecordingPage(browser, shell.origin, folder, options);
 
 const kb = (bytes) => (bytes < 1048576 ? `${Math.max(1, Math.round(bytes / 1024))} KB` : `${(bytes / 1048576).toFixed(1)} MB`);
-
-function probeSeconds(file) {
-  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file], { encoding: 'utf8' });
-  return Number(run.stdout.trim());
-}
 
 test('record from the player bar, list, play and seek, cut a copy in the editor, delete it', async () => {
   const folder = await mkdtemp(path.join(scratch, 'manual-'));

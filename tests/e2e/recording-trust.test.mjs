@@ -4,7 +4,6 @@
 // it could never keep; and a scheduled recording whose end passed while the page's clock
 // jumped ahead still stops.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { mkdtemp, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -12,6 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
 import { startShellSession } from './lib/ondalume.mjs';
+import { nav, noticeText, openRecordingPage, probeSeconds } from './lib/recording_page.mjs';
 
 let scratch, stream, services, session, shell, browser;
 
@@ -37,33 +37,9 @@ after(async () => {
   await rm(scratch, { recursive: true, force: true });
 });
 
-const noticeText = (page) => page.locator('.notice .notice-text');
-const nav = (page, label) => page.locator('nav button', { hasText: label }).click();
 const indicator = (page) => page.locator('[data-role=recording-indicator]');
 
-/** The main page on a fresh storage recording into `folder`, the directory synchronised. */
-async function openMain(folder, { clock, schedules } = {}) {
-  const page = await browser.newPage();
-  if (clock) await page.clock.install({ time: clock });
-  await page.goto(shell.origin + '/');
-  await page.evaluate(
-    ([folder, schedules]) => {
-      localStorage.clear();
-      localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 }));
-      if (schedules) localStorage.setItem('ondalume.schedules.v1', JSON.stringify(schedules));
-    },
-    [folder, schedules ?? null],
-  );
-  await page.reload();
-  if (clock) await page.clock.runFor(1000); // the directory sync waits 650 ms after start
-  await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
-  return page;
-}
-
-function probeSeconds(file) {
-  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file], { encoding: 'utf8' });
-  return Number(run.stdout.trim());
-}
+const openMain = (folder, options) => openRecordingPage(browser, shell.origin, folder, options);
 
 test('a page reloaded during a recording shows it with its true time and stops it; the new file can be cut at once', async () => {
   const folder = await mkdtemp(path.join(scratch, 'reload-'));

@@ -1,0 +1,34 @@
+// What the recording tests share: the main page on a fresh storage that records into a given
+// folder, and the length of a recorded file as ffprobe reads it.
+import { spawnSync } from 'node:child_process';
+
+export const noticeText = (page) => page.locator('.notice .notice-text');
+export const nav = (page, label) => page.locator('nav button', { hasText: label }).click();
+
+/**
+ * The main page on a fresh storage whose recordings folder is `folder`, with the directory's
+ * stations synchronised. `clock` installs the page clock at that time first; `schedules` are
+ * stored before the page loads.
+ */
+export async function openRecordingPage(browser, origin, folder, { clock, schedules } = {}) {
+  const page = await browser.newPage();
+  if (clock) await page.clock.install({ time: clock });
+  await page.goto(origin + '/');
+  await page.evaluate(
+    ([folder, schedules]) => {
+      localStorage.clear();
+      localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 }));
+      if (schedules) localStorage.setItem('ondalume.schedules.v1', JSON.stringify(schedules));
+    },
+    [folder, schedules ?? null],
+  );
+  await page.reload();
+  if (clock) await page.clock.runFor(1000); // the directory sync waits 650 ms after start
+  await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
+  return page;
+}
+
+export function probeSeconds(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file], { encoding: 'utf8' });
+  return Number(run.stdout.trim());
+}
