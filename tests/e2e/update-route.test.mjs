@@ -1,7 +1,8 @@
 // The update flow through the web shell's real updater route, in Chromium. The program is
 // `ondalume-testkey` (built to trust the update key in fixtures/), run from a copy in a scratch
-// folder so that an installation replaces the copy, never the build's own file. A loopback
-// server offers the manifest and the package; the packages are signed with the real minisign.
+// folder beside a stand-in for its desktop twin, so that an installation replaces the copies,
+// never the build's own files. A loopback server offers the manifest and the package (a tar of
+// both programs, made by tar); the packages are signed with the real minisign.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { chmod, copyFile, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -31,6 +32,21 @@ async function sign(bytes, key = TEST_KEY) {
   minisign(['-S', '-s', key, '-m', file, '-x', `${file}.minisig`]);
   return (await readFile(`${file}.minisig`)).toString('base64');
 }
+
+const DESKTOP_STAND_IN = Buffer.from('#!/bin/sh\necho ondalume-desktop antigo\n');
+
+/** The update package of a release: a gzip tar of both programs. */
+async function makePackage(ondalume, desktop) {
+  const folder = await mkdtemp(path.join(scratch, 'release-'));
+  await writeFile(path.join(folder, 'ondalume'), ondalume);
+  await writeFile(path.join(folder, 'ondalume-desktop'), desktop);
+  const archive = path.join(folder, 'update.tar.gz');
+  const run = spawnSync('tar', ['-czf', archive, '-C', folder, 'ondalume', 'ondalume-desktop']);
+  if (run.status !== 0) throw new Error(`tar failed: ${run.stderr}`);
+  return readFile(archive);
+}
+
+const programsIn = async (folder) => (await readdir(folder)).filter((name) => name !== 'data').sort();
 
 function manifest(version, signature, updates) {
   return {
@@ -62,6 +78,7 @@ async function startCopy(t, updates) {
   const file = path.join(folder, 'ondalume');
   await copyFile(testKeyBinary, file);
   await chmod(file, 0o755);
+  await writeFile(path.join(folder, 'ondalume-desktop'), DESKTOP_STAND_IN, { mode: 0o755 });
   const shell = await startServe({
     binary: file,
     endpoints: { api: services.url, site: services.url, update: updates.manifestUrl },
@@ -83,9 +100,11 @@ async function until(condition, what, ms = 10_000) {
 
 const updateNotice = (page, text) => page.locator('.notice-text').filter({ hasText: text });
 
-test('the automatic check offers the newer version; installing downloads, verifies, replaces the program file and restarts it', async (t) => {
+test('the automatic check offers the newer version; installing downloads, verifies, replaces both programs and restarts on the same address', async (t) => {
   // the new version: the same program with bytes of its own at the end, which the loader ignores
-  const packageBytes = Buffer.concat([program, Buffer.from('\nondalume 0.3.0\n')]);
+  const newProgram = Buffer.concat([program, Buffer.from('\nondalume 0.3.0\n')]);
+  const newDesktop = Buffer.from('#!/bin/sh\necho ondalume-desktop 0.3.0\n');
+  const packageBytes = await makePackage(newProgram, newDesktop);
   const updates = await startUpdateServer({ packageBytes });
   t.after(() => updates.close());
   updates.setManifest(manifest('0.3.0', await sign(packageBytes), updates));
@@ -104,13 +123,18 @@ test('the automatic check offers the newer version; installing downloads, verifi
   assert.ok((await readFile(file)).equals(program), 'nothing is installed before the download ends');
 
   const pid = shell.process.pid;
+  await page.evaluate(() => { window.beforeRestart = true; });
   release();
   const newAddress = await shell.nextAddress(20_000);
-  assert.ok((await readFile(file)).equals(packageBytes), 'the program file holds the new version');
-  assert.deepEqual(await readdir(folder).then((names) => names.filter((name) => name !== 'data')), ['ondalume']);
+  assert.ok((await readFile(file)).equals(newProgram), 'the program file holds the new version');
+  assert.ok((await readFile(path.join(folder, 'ondalume-desktop'))).equals(newDesktop), 'and so does its twin');
+  assert.deepEqual(await programsIn(folder), ['ondalume', 'ondalume-desktop']);
   assert.equal(shell.process.pid, pid, 'the program replaced itself in the same process');
   assert.equal(shell.process.exitCode, null);
-  assert.notEqual(newAddress, shell.address, 'the new run has a secret of its own');
+  assert.equal(newAddress, shell.address, 'the new run keeps the port and the secret');
+  // the open page finds the new run by itself and starts afresh on it
+  await page.waitForFunction(() => window.beforeRestart === undefined && document.querySelector('.app-frame'), null, { timeout: 20_000 });
+  assert.equal(await page.getByRole('dialog').count(), 0);
 
   // the restarted program serves the UI at the address it printed; no newer version is offered now
   updates.setManifest(manifest('0.1.0', await sign(packageBytes), updates));
@@ -124,7 +148,7 @@ test('the automatic check offers the newer version; installing downloads, verifi
 });
 
 test('a package signed by another key is refused: the failure text, and the program file stays as it was', async (t) => {
-  const packageBytes = Buffer.concat([program, Buffer.from('\nondalume 0.3.0 falsificado\n')]);
+  const packageBytes = await makePackage(Buffer.concat([program, Buffer.from('\nondalume 0.3.0 falsificado\n')]), DESKTOP_STAND_IN);
   const updates = await startUpdateServer({ packageBytes });
   t.after(() => updates.close());
   updates.setManifest(manifest('0.3.0', await sign(packageBytes, otherKey), updates));
@@ -135,7 +159,7 @@ test('a package signed by another key is refused: the failure text, and the prog
   await page.getByText('Não foi possível concluir a atualização. O aplicativo continua disponível nesta versão.').waitFor();
   assert.ok(updates.requests.some((request) => request.url === '/package'), 'the package was downloaded');
   assert.ok((await readFile(file)).equals(program));
-  assert.deepEqual(await readdir(folder).then((names) => names.filter((name) => name !== 'data')), ['ondalume']);
+  assert.deepEqual(await programsIn(folder), ['ondalume', 'ondalume-desktop']);
   assert.equal(shell.process.exitCode, null);
 
   await page.getByRole('button', { name: 'Usar esta versão' }).click();
