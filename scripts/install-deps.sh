@@ -11,7 +11,7 @@ packages=(
   libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsodium-dev libbrotli-dev libgtest-dev
   libsoup-3.0-dev
   ffmpeg mpg123 mp3val minisign hyperfine python3 libx11-dev
-  chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick librsvg2-bin openbox x11-utils
+  chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick librsvg2-bin openbox x11-utils python3-gi
   dpkg-dev fakeroot appstream desktop-file-utils curl
 )
 

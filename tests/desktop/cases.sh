@@ -393,6 +393,9 @@ recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
   fail "recording unreadable after quitting"
 
 # ---------------------------------------------------------------------------------------------
+. "$here/media_cases.sh"
+
+# ---------------------------------------------------------------------------------------------
 case_name "a display that cannot be opened ends the start with the fatal message"
 DISPLAY=:99999 "$bin" >"$work/fatal.out" 2>"$work/fatal.err"; code=$?
 [ $code -eq 1 ] || fail "exit code $code"

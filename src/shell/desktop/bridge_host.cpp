@@ -103,7 +103,9 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
     const std::string* target = text("target");
     const std::string* event = text("event");
     if (!target || !event) return answer(err(kBadMessage));
-    deliver(*event, *target, message.value("payload", nlohmann::json(nullptr)));
+    nlohmann::json payload = message.value("payload", nlohmann::json(nullptr));
+    if (page_events_) page_events_(*event, payload);
+    deliver(*event, *target, payload);
     return answer(ok(nullptr));
   }
   if (*kind == "pickFolder") {

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ class BridgeHost : public EventSink {
   // when the page cannot ask).
   void confirm(const std::string& label, const std::string& question, std::function<void(bool)> done);
 
+  // Sees each event a page sends another, before it is delivered (the desktop's media controls
+  // follow the main page's state on its way to the mini window).
+  using PageEventObserver = std::function<void(const std::string& event, const nlohmann::json& payload)>;
+  void observe_page_events(PageEventObserver observer) { page_events_ = std::move(observer); }
+
   // Safe from any thread; events are delivered on the main thread.
   Status emit(const std::string& event, const std::optional<std::string>& target,
               const nlohmann::json& payload) override;
@@ -68,6 +74,7 @@ class BridgeHost : public EventSink {
   nlohmann::json config_;
   std::vector<Channel*> channels_;
   std::vector<View> views_;
+  PageEventObserver page_events_;
   WindowActions actions_;
 };
 

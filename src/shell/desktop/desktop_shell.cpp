@@ -7,11 +7,14 @@
 #include <iostream>
 #include <memory>
 
+#include "app/mini_player.hpp"
 #include "app/shutdown.hpp"
 #include "bridge/dispatcher.hpp"
 #include "platform/folders.hpp"
 #include "recording/recorder.hpp"
 #include "shell/desktop/bridge_host.hpp"
+#include "shell/desktop/mpris.hpp"
+#include "shell/desktop/notifications.hpp"
 #include "shell/desktop/schemes.hpp"
 #include "shell/desktop/tray.hpp"
 #include "shell/desktop/windows.hpp"
@@ -46,6 +49,8 @@ struct Running {
   WebKitWebContext* context = nullptr;
   std::unique_ptr<Windows> windows;
   std::unique_ptr<Tray> tray;
+  std::unique_ptr<Mpris> mpris;
+  std::unique_ptr<Notifications> notifications;
   std::string fatal;  // set when start-up failed
   bool asking_to_quit = false;  // the recording question is on screen
 };
@@ -115,6 +120,32 @@ void on_tray_menu(Running& run, const std::string& entry) {
   }
 }
 
+// Media keys, the desktop's media panel and notifications follow what the main page sends: its
+// state on the way to the mini window, and its notices. Media controls reach the page as the
+// mini player's do.
+void start_desktop_services(Running& run, GDBusConnection* bus) {
+  run.mpris = Mpris::create(
+      bus, run.config.identity.identifier,
+      {[&run] { run.windows->show_main(); },
+       [&run] {
+         bool allowed = !is_recording(run.app.recorder);
+         on_tray_menu(run, "quit");  // refused while recording, as the tray's "Sair" is
+         return allowed;
+       },
+       [&run](const std::string& action, std::optional<double> value) {
+         (void)mini_player_action(run.app, action, value);
+       }});
+  run.notifications = Notifications::create(bus, run.config.identity.name,
+                                            run.config.identity.identifier,
+                                            [&run] { run.windows->show_main(); });
+  run.bridge->observe_page_events([&run](const std::string& event, const nlohmann::json& payload) {
+    // Pages still send while the program winds down, after these are gone.
+    if (event == kMainStateEvent && run.mpris) run.mpris->update(media_state_from(payload));
+    if (event == kDesktopNoticeEvent && run.notifications && !run.windows->main_shown())
+      run.notifications->post(payload);
+  });
+}
+
 // The windows and the tray must exist before the user can do anything; a failure here ends
 // the program with the fatal start-up message.
 void set_up(Running& run) {
@@ -134,6 +165,7 @@ void set_up(Running& run) {
     g_warning("sem barramento de sessao: o icone da bandeja nao sera mostrado");
     return;
   }
+  start_desktop_services(run, bus);
   auto tray = Tray::create(bus, run.config.identity.identifier, run.config.identity.name,
                            run.config.window_icon,
                            {[&run] { run.windows->show_mini_in_corner(); },
@@ -188,6 +220,8 @@ int run_desktop_shell(const CommandTable& table, AppContext& app) {
   shutdown_backend(app);
   app.windows = nullptr;
   app.events = nullptr;
+  run.notifications.reset();
+  run.mpris.reset();
   run.tray.reset();
   run.windows.reset();
   if (run.context) g_object_unref(run.context);

@@ -187,4 +187,10 @@ Status Windows::set_mini_always_on_top(bool on_top) {
   return done();
 }
 
+bool Windows::main_shown() const {
+  if (!main_ || !gtk_widget_get_visible(GTK_WIDGET(main_))) return false;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(main_));
+  return !window || !(gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
 }  // namespace ondalume::desktop

@@ -35,6 +35,8 @@ class Windows : public WindowHost {
   void hide_main();
   void show_mini_in_corner();
   void hide_mini() override;
+  // On screen: neither hidden nor minimised.
+  bool main_shown() const;
   Status set_mini_always_on_top(bool on_top) override;
 
  private:
