@@ -6,6 +6,7 @@
 #include "core/endpoints.hpp"
 #include "recording/ffmpeg_locator.hpp"
 #include "recording/recorder.hpp"
+#include "recording/recording_markers.hpp"
 #include "recording/recording_folders.hpp"
 
 namespace ondalume {
@@ -20,6 +21,8 @@ struct AppContext {
   Endpoints endpoints = default_endpoints();
   EventSink* events = nullptr;
   AssetScope assets;  // local files the page may load
+  // Before the recorder, which may still finish a recording (and its markers) as it goes.
+  RecordingMarkers song_markers;
   RecorderState recorder;
   RecordingFolders recording_folders;  // where pages may delete and cut recordings
   FfmpegPlaces ffmpeg_places = default_ffmpeg_places();

@@ -7,6 +7,7 @@
 #include "lookups/song_cover.hpp"
 #include "lookups/stream_metadata.hpp"
 #include "recording/recorder.hpp"
+#include "recording/recording_markers.hpp"
 #include "recording/recordings_library.hpp"
 #include "recording/trimmer.hpp"
 
@@ -25,6 +26,7 @@ CommandTable build_command_table() {
          auto started = start_recording(app.recorder, radio_name, stream_url.value(), output_dir,
                                         app.ffmpeg_places);
          if (started) app.recording_folders.remember(std::filesystem::path(started.value()).parent_path());
+         if (started) app.song_markers.begin(started.value(), stream_url.value());
          return to_reply(std::move(started));
        }},
       {"get_recording", CommandMode::Sync,
@@ -53,9 +55,16 @@ CommandTable build_command_table() {
          auto input_path = a.string("inputPath");
          auto start_seconds = a.number("startSeconds");
          auto end_seconds = a.number("endSeconds");
+         auto song_title = a.optional_string("songTitle");
          if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
          return to_reply(trim_recording(input_path, start_seconds, end_seconds,
-                                        app.ffmpeg_places));
+                                        app.ffmpeg_places, song_title.value_or("")));
+       }},
+      {"get_recording_markers", CommandMode::Async,
+       [](AppContext& app, const Args& a) {
+         auto input_path = a.string("inputPath");
+         if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
+         return to_reply(read_recording_markers(input_path));
        }},
       {"mini_player_action", CommandMode::Sync,
        [](AppContext& app, const Args& a) {

@@ -53,4 +53,11 @@ std::optional<double> Args::optional_number(const char* key) const {
   return value->get<double>();
 }
 
+std::optional<std::string> Args::optional_string(const char* key) const {
+  const auto* value = find(key);
+  if (!value || value->is_null()) return std::nullopt;
+  if (!value->is_string()) reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto ou null");
+  return value->get<std::string>();
+}
+
 }  // namespace ondalume

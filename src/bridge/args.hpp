@@ -22,6 +22,8 @@ class Args {
   double number(const char* key) const;
   // Absent or null is "no value"; any other non-number is an error.
   std::optional<double> optional_number(const char* key) const;
+  // Absent or null is "no value"; any other non-text is an error.
+  std::optional<std::string> optional_string(const char* key) const;
 
  private:
   [[noreturn]] void reject(const char* key, const std::string& problem) const;

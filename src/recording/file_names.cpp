@@ -77,12 +77,16 @@ std::string station_part(std::string_view radio_name) {
   return part.empty() ? "Radio" : part;
 }
 
-std::string recording_stem(std::string_view radio_name, std::time_t now) {
+std::string local_time_text(std::time_t time, const char* pattern) {
   std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M", &local);
-  return station_part(radio_name) + " - " + stamp;
+  localtime_r(&time, &local);
+  char text[64];
+  std::strftime(text, sizeof text, pattern, &local);
+  return text;
+}
+
+std::string recording_stem(std::string_view radio_name, std::time_t now) {
+  return station_part(radio_name) + " - " + local_time_text(now, "%Y-%m-%d %H-%M");
 }
 
 std::optional<std::filesystem::path> first_free_mp3(

@@ -31,6 +31,8 @@ std::string name_stem(const std::filesystem::path& path);
 std::string safe_name_part(std::string_view text);
 // The station part of a recording's name: the safe name part, "Radio" when nothing is left.
 std::string station_part(std::string_view radio_name);
+// `time` in local time through a strftime pattern.
+std::string local_time_text(std::time_t time, const char* pattern);
 // "<station part> - YYYY-MM-DD HH-MM" in local time, without the extension.
 std::string recording_stem(std::string_view radio_name, std::time_t now);
 

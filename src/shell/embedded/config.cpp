@@ -56,7 +56,7 @@ Capability capability() {
       .commands = {"get_metadata", "get_top_songs", "find_song_cover", "start_recording",
                    "stop_recording", "list_recordings", "delete_recording",
                    "open_recordings_folder", "trim_recording", "mini_player_action",
-                   "resolve_stream", "get_recording"},
+                   "resolve_stream", "get_recording", "get_recording_markers"},
   };
 }
 

@@ -25,8 +25,8 @@ export function RecordingModals() {
           file={file}
           url={fileUrl(file.path)}
           onClose={closeEditor}
-          trim={(inputPath, startSeconds, endSeconds) =>
-            invoke<string>('trim_recording', { inputPath, startSeconds, endSeconds }).then(String)
+          trim={(inputPath, startSeconds, endSeconds, songTitle) =>
+            invoke<string>('trim_recording', { inputPath, startSeconds, endSeconds, songTitle }).then(String)
           }
           onSaved={(path) => {
             closeEditor();

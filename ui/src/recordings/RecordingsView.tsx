@@ -2,6 +2,7 @@ import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Sciss
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
+import { MarkerCount } from '../editor/MarkerCount';
 import { memo } from 'preact/compat';
 import { useRef } from 'preact/hooks';
 import { useRecording, type RecordingFeature } from './feature';
@@ -123,6 +124,7 @@ const RecordingRow = memo(function RecordingRow({ item, feature, current, locked
           <strong class="ellipsis">{item.name}</strong>
           <span>
             {item.modifiedAt} · {formatFileSize(item.size)}
+            <MarkerCount item={item} />
           </span>
         </div>
         <button
