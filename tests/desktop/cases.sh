@@ -301,6 +301,9 @@ duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded
 [ -n "$duration" ] || fail "recording unreadable after SIGTERM"
 
 # ---------------------------------------------------------------------------------------------
+. "$here/media_cases.sh"
+
+# ---------------------------------------------------------------------------------------------
 # Without a tray host (GNOME's default) nothing could bring a hidden window back: the close
 # button ends the program, and the player bar offers the mini player. A host that comes later
 # takes over.
@@ -391,9 +394,6 @@ pgrep -f "$recordings" >/dev/null && fail "FFmpeg left running"
 recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
 [ -n "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)" ] ||
   fail "recording unreadable after quitting"
-
-# ---------------------------------------------------------------------------------------------
-. "$here/media_cases.sh"
 
 # ---------------------------------------------------------------------------------------------
 case_name "a display that cannot be opened ends the start with the fatal message"

@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,8 +73,8 @@ class BridgeHost : public EventSink {
   nlohmann::json config_;
   std::vector<Channel*> channels_;
   std::vector<View> views_;
-  PageEventObserver page_events_;
   WindowActions actions_;
+  PageEventObserver page_events_;
 };
 
 }  // namespace ondalume::desktop

@@ -33,10 +33,10 @@ class Windows : public WindowHost {
 
   void show_main() override;  // shows, raises and focuses
   void hide_main();
-  void show_mini_in_corner();
-  void hide_mini() override;
   // On screen: neither hidden nor minimised.
   bool main_shown() const;
+  void show_mini_in_corner();
+  void hide_mini() override;
   Status set_mini_always_on_top(bool on_top) override;
 
  private:
