@@ -104,6 +104,7 @@ reference=$(python3 -c "import time; print(time.time() - $started)")
 playable=0; shortest=
 for file in "$work/cycles"/*.mp3; do
   seconds=$(probe "$file" 2>/dev/null || true)
+  echo "  $(basename "$file"): ${seconds:-unreadable} s, $(stat -c %s "$file") bytes"
   if [ -n "$seconds" ] && python3 -c "import sys; sys.exit(0 if float('$seconds') > 0.5 else 1)"; then
     playable=$((playable + 1))
     shortest=$(python3 -c "print(min(float('$seconds'), float('${shortest:-1e9}')))")
