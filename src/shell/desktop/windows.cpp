@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/build_settings.hpp"
 #include "shell/desktop/placement.hpp"
 #include "shell/desktop/schemes.hpp"
 #include "shell/desktop/test_hooks.hpp"
@@ -52,6 +53,10 @@ WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   // The mini player and the tray start playback without a click in the page.
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  // Open services ask their clients to name themselves (the station directory does): the page's
+  // own requests then say "Ondalume/<version>" after WebKit's usual agent.
+  webkit_settings_set_user_agent_with_application_details(settings, build_settings::kProductName,
+                                                         build_settings::kVersion);
   // The test build only: the inspector, and the pages' console on stdout.
   const bool devtools = test_hooks::page_console();
   webkit_settings_set_enable_developer_extras(settings, devtools);

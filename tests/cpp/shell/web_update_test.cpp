@@ -1,8 +1,9 @@
 // The page's updater through the loopback web shell, in this process, with an updater that
-// trusts the test's own key and replaces a copy of a program: a check finds the offer, a
+// trusts the test's own key and replaces a copy of the two programs: a check finds the offer, a
 // signed package is installed with its download events, a badly signed one is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ using testing_support::TestServer;
 using update_testing::file_names;
 using update_testing::kOldProgram;
 using update_testing::make_package;
+using update_testing::new_program;
 using update_testing::read_file;
 using update_testing::Signer;
 using update_testing::TempDir;
@@ -46,9 +48,10 @@ class WebUpdateTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    program_ = folder_.path() / "ondalume";
-    write_file(program_, kOldProgram);
-    fs::permissions(program_, fs::perms(0755));
+    for (const fs::path& program : {program_, desktop_}) {
+      write_file(program, kOldProgram);
+      fs::permissions(program, fs::perms(0755));
+    }
     update::UpdaterSettings settings;
     settings.manifest_address = server_.base_url() + "/latest.json";
     settings.public_key = signer_->public_key();
@@ -94,7 +97,8 @@ class WebUpdateTest : public ::testing::Test {
   const std::string package_ = make_package();
   std::string manifest_;
   TempDir folder_;
-  fs::path program_;
+  const fs::path program_ = folder_.path() / "ondalume";
+  const fs::path desktop_ = folder_.path() / "ondalume-desktop";  // its twin beside it
   TestServer server_{[this](const Request& request, Connection& c) {
     if (request.target == "/latest.json") c.write(http_response(200, manifest_));
     else if (request.target == "/pacote") c.write(http_response(200, package_));
@@ -134,7 +138,8 @@ TEST_F(WebUpdateTest, ACheckAnswersTheOfferAndASignedPackageIsInstalledWithItsEv
   EXPECT_EQ(received, package_.size());
   EXPECT_EQ(lines[lines.size() - 2], (nlohmann::json{{"event", "Finished"}}));
   EXPECT_EQ(lines.back(), (nlohmann::json{{"ok", nullptr}}));
-  EXPECT_EQ(read_file(program_), package_);
+  EXPECT_EQ(read_file(program_), new_program("ondalume"));
+  EXPECT_EQ(read_file(desktop_), new_program("ondalume-desktop"));
 }
 
 TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsReplaced) {
@@ -157,7 +162,11 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (nlohmann::json{{"err", c.error}}));
     EXPECT_EQ(read_file(program_), kOldProgram);
-    EXPECT_EQ(file_names(folder_.path()), std::vector<std::string>{"ondalume"}) << "something was written beside the program";
+    EXPECT_EQ(read_file(desktop_), kOldProgram);
+    auto names = file_names(folder_.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ondalume", "ondalume-desktop"}))
+        << "something was written beside the programs";
   }
 }
 
