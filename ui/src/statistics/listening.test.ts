@@ -7,16 +7,22 @@ import type { RadioEntry } from '../stations/types';
 import { LISTENING_CONFIRMATION_MS, ListeningStatistics, STATISTICS_TEXTS } from './listening';
 import { loadStatistics } from './statistics';
 
-/** An audio element driven by the test: play requests succeed unless told, events on demand. */
+/**
+ * An audio element driven by the test: play requests succeed unless told, events on demand, and
+ * while it plays its time goes on with the (fake) clock, as a live stream's does.
+ */
 class TestAudio implements LiveAudio {
   src = '';
   volume = 1;
   paused = true;
   error: unknown = null;
+  currentTime = 0;
   refuseNext = false;
+  private clock: ReturnType<typeof setInterval> | undefined;
   private listeners = new Map<string, () => void>();
   pause() {
     this.paused = true;
+    clearInterval(this.clock);
   }
   load() {}
   removeAttribute() {
@@ -28,6 +34,11 @@ class TestAudio implements LiveAudio {
       return Promise.reject(new DOMException('no supported source', 'NotSupportedError'));
     }
     this.paused = false;
+    clearInterval(this.clock);
+    this.clock = setInterval(() => {
+      this.currentTime += 0.25;
+      this.fire('timeupdate');
+    }, 250);
     return Promise.resolve();
   }
   addEventListener(type: string, cb: () => void) {
@@ -50,7 +61,8 @@ function setup(consent: boolean) {
   const store = new MemoryStore();
   store.setItem(KEYS.radios, '');
   const s = createAppState(store, 0, 'https://api.example');
-  s.catalogue.value = [...s.catalogue.value, local];
+  // the built-in stations get their addresses from the directory; here each has its own
+  s.catalogue.value = [...s.catalogue.value.map((e) => ({ ...e, streamUrl: e.streamUrl || `http://radio.test/${e.id}` })), local];
   s.settings.value = { ...s.settings.value, anonymousStatisticsEnabled: consent };
   const audio = new TestAudio();
   const stats = new ListeningStatistics({ store, settings: s.settings, audio: () => audio });
