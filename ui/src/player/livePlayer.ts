@@ -53,7 +53,11 @@ export interface LivePlayerDeps {
   resolveStream?: (streamUrl: string) => Promise<string>;
 }
 
-type StartOutcome = { kind: 'played' } | { kind: 'failed'; error: unknown } | { kind: 'superseded' };
+type StartOutcome =
+  | { kind: 'played' }
+  | { kind: 'failed'; error: unknown }
+  | { kind: 'superseded' }
+  | { kind: 'timedOut' };
 
 export type StepDirection = 'next' | 'previous';
 
@@ -334,15 +338,10 @@ export class LivePlayer {
   }
 
   private async retry(station: RadioEntry): Promise<boolean> {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const timedOut = new Promise<StartOutcome>((resolve) => {
-      timer = setTimeout(() => resolve({ kind: 'failed', error: null }), TRY_TIMEOUT_MS);
-    });
-    const outcome = await Promise.race([this.load(station), timedOut]);
-    clearTimeout(timer);
+    const outcome = await this.loadWithinTry(station);
     if (outcome.kind !== 'played') {
       // a try that timed out still holds its connection; a superseded one is someone else's
-      if (outcome.kind === 'failed') this.release();
+      if (outcome.kind === 'failed' || outcome.kind === 'timedOut') this.release();
       return false;
     }
     this.reconnection = null;
@@ -417,6 +416,17 @@ export class LivePlayer {
     a.load();
   }
 
+  /** `load`, given up when it has neither played nor failed within one try's time. */
+  private async loadWithinTry(station: RadioEntry): Promise<StartOutcome> {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const timedOut = new Promise<StartOutcome>((resolve) => {
+      timer = setTimeout(() => resolve({ kind: 'timedOut' }), TRY_TIMEOUT_MS);
+    });
+    const outcome = await Promise.race([this.load(station), timedOut]);
+    clearTimeout(timer);
+    return outcome;
+  }
+
   /** Points the element at the station's stream (its playlist resolved) and asks it to play. */
   private async load(station: RadioEntry): Promise<StartOutcome> {
     const { s, deps } = this;
@@ -461,12 +471,15 @@ export class LivePlayer {
       this.exempt(station.id);
       s.selectedId.value = station.id;
     }
-    const outcome = await this.load(station);
+    const outcome = await this.loadWithinTry(station);
     if (outcome.kind === 'superseded') return;
     if (outcome.kind === 'played') {
       this.played();
       return;
     }
+    // A first connection that hangs (a server that accepts and sends nothing playable) is
+    // treated as a drop: the player lets go of it and tries again by itself.
+    if (outcome.kind === 'timedOut') return this.onDropped();
     this.wanted = false;
     this.playback.value = 'stopped';
     this.release();
