@@ -64,6 +64,14 @@ cat >"$work/media.js" <<JS
   });
   play.click();
   report('play-pressed', true);
+  // WebKit under Xvfb here sometimes refuses the very first start of a stream (the page then
+  // shows the stopped state and its notice); a listener would press play again, and so do we
+  for (let tries = 0; tries < 5; tries++) {
+    await new Promise((r) => setTimeout(r, 5000));
+    if (play.title !== 'Ouvir' || play.querySelector('.spin')) break;
+    play.click();
+    report('play-pressed-again', tries + 1);
+  }
 })();
 JS
 
