@@ -16,14 +16,8 @@ wait_until 10 grep -q . "$work/icy.port" || fail "the ICY stream did not start"
 icy_port=$(head -1 "$work/icy.port")
 media_recordings=$work/media-recordings
 
-# The page gets a catalogue of one loopback station, plays it, records when the tray's
-# play/pause asks (the toggle itself also reaches the player, which is fine here), and stops
-# recording when told that quitting was refused.
-cat >"$work/media.js" <<JS
-(async () => {
-  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
-  const b = window.__ONDALUME__;
-  // the catalogue lives in IndexedDB: the page's own store, written as the page does
+# Both pages seed their catalogue where the page keeps it, in IndexedDB, written as it does.
+seed_catalogue=$(cat <<'JS'
   const seed = (entries) => new Promise((resolve, reject) => {
     const open = indexedDB.open('ondalume', 1);
     open.onupgradeneeded = () => open.result.createObjectStore('catalogue');
@@ -35,6 +29,17 @@ cat >"$work/media.js" <<JS
       tx.onerror = () => reject(tx.error);
     };
   });
+JS
+)
+
+# The page gets a catalogue of one loopback station, plays it, records when the tray's
+# play/pause asks (the toggle itself also reaches the player, which is fine here), and stops
+# recording when told that quitting was refused.
+cat >"$work/media.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+$seed_catalogue
   if (!localStorage.getItem('ondalume.media-test')) {
     localStorage.setItem('ondalume.media-test', '1');
     await new Promise((r) => setTimeout(r, 1000)); // past the page's own first write
@@ -116,18 +121,7 @@ wait_until 10 grep -q ready "$work/notifications.out" || fail "the stand-in noti
 cat >"$work/notify.js" <<JS
 (async () => {
   const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
-  // the catalogue lives in IndexedDB: the page's own store, written as the page does
-  const seed = (entries) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('ondalume', 1);
-    open.onupgradeneeded = () => open.result.createObjectStore('catalogue');
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const tx = open.result.transaction('catalogue', 'readwrite');
-      tx.objectStore('catalogue').put(JSON.stringify(entries), 'ondalume.radios.v1');
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-    };
-  });
+$seed_catalogue
   if (!localStorage.getItem('ondalume.notify-test')) {
     localStorage.setItem('ondalume.notify-test', '1');
     await new Promise((r) => setTimeout(r, 1000)); // past the page's own first write
