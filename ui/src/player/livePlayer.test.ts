@@ -308,21 +308,6 @@ describe('reconnection', () => {
     player.dispose();
   });
 
-  it('a first connection that hangs is let go of at the try time-out and tried again', async () => {
-    const { s, audio, player, station } = setup();
-    const url = station('sds-rs').streamUrl;
-    audio.hanging.add(url);
-    player.togglePlayback();
-    await vi.advanceTimersByTimeAsync(TRY_TIMEOUT_MS);
-    expect(state(s)).toEqual([false, true, LINES.reconnecting]);
-    expect(audio.src).toBe('');
-    audio.hanging.delete(url);
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(state(s)).toEqual([true, false, LINES.live]);
-    expect(audio.log.filter((l) => l === `play ${url}`)).toHaveLength(2);
-    player.dispose();
-  });
-
   it('a pause or another station ends it', async () => {
     for (const act of ['pause', 'station'] as const) {
       const { s, audio, player, notices, station, url, tries } = await playing();

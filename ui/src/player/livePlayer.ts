@@ -53,11 +53,7 @@ export interface LivePlayerDeps {
   resolveStream?: (streamUrl: string) => Promise<string>;
 }
 
-type StartOutcome =
-  | { kind: 'played' }
-  | { kind: 'failed'; error: unknown }
-  | { kind: 'superseded' }
-  | { kind: 'timedOut' };
+type StartOutcome = { kind: 'played' } | { kind: 'failed'; error: unknown } | { kind: 'superseded' };
 
 export type StepDirection = 'next' | 'previous';
 
@@ -338,10 +334,15 @@ export class LivePlayer {
   }
 
   private async retry(station: RadioEntry): Promise<boolean> {
-    const outcome = await this.loadWithinTry(station);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const timedOut = new Promise<StartOutcome>((resolve) => {
+      timer = setTimeout(() => resolve({ kind: 'failed', error: null }), TRY_TIMEOUT_MS);
+    });
+    const outcome = await Promise.race([this.load(station), timedOut]);
+    clearTimeout(timer);
     if (outcome.kind !== 'played') {
       // a try that timed out still holds its connection; a superseded one is someone else's
-      if (outcome.kind === 'failed' || outcome.kind === 'timedOut') this.release();
+      if (outcome.kind === 'failed') this.release();
       return false;
     }
     this.reconnection = null;
@@ -416,17 +417,6 @@ export class LivePlayer {
     a.load();
   }
 
-  /** `load`, given up when it has neither played nor failed within one try's time. */
-  private async loadWithinTry(station: RadioEntry): Promise<StartOutcome> {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const timedOut = new Promise<StartOutcome>((resolve) => {
-      timer = setTimeout(() => resolve({ kind: 'timedOut' }), TRY_TIMEOUT_MS);
-    });
-    const outcome = await Promise.race([this.load(station), timedOut]);
-    clearTimeout(timer);
-    return outcome;
-  }
-
   /** Points the element at the station's stream (its playlist resolved) and asks it to play. */
   private async load(station: RadioEntry): Promise<StartOutcome> {
     const { s, deps } = this;
@@ -471,15 +461,12 @@ export class LivePlayer {
       this.exempt(station.id);
       s.selectedId.value = station.id;
     }
-    const outcome = await this.loadWithinTry(station);
+    const outcome = await this.load(station);
     if (outcome.kind === 'superseded') return;
     if (outcome.kind === 'played') {
       this.played();
       return;
     }
-    // A first connection that hangs (a server that accepts and sends nothing playable) is
-    // treated as a drop: the player lets go of it and tries again by itself.
-    if (outcome.kind === 'timedOut') return this.onDropped();
     this.wanted = false;
     this.playback.value = 'stopped';
     this.release();
