@@ -314,15 +314,17 @@ cat >"$work/no-tray.js" <<'JS'
   const b = window.__ONDALUME__;
   report('tray-host', await b.trayHost());
   b.listen('tray-host-changed', (hosted) => report('tray-host-changed-' + hosted, hosted));
-  // the player bar shows once a station is current
-  document.querySelector('.station-card').click();
-  const button = await new Promise((resolve) => {
+  const appears = (selector) => new Promise((resolve) => {
     const look = () => {
-      const found = document.querySelector('.player-bar button[title="Mini player"]');
+      const found = document.querySelector(selector);
       if (found) resolve(found); else setTimeout(look, 100);
     };
     look();
   });
+  // the player bar shows once a station is current; the cards come once the stored catalogue
+  // has been read
+  (await appears('.station-card')).click();
+  const button = await appears('.player-bar button[title="Mini player"]');
   report('mini-button', button.getAttribute('aria-label'));
   button.click();
 })();
