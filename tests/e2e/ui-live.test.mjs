@@ -80,6 +80,8 @@ test('a stream that cannot be reached: notice, failed state, and the next card i
   });
   const page = await openMain();
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor();
+  // picked by its card: the station a previous page left selected must not stand in for it
+  await page.locator('.station-card[data-station-id="muda"]').click();
   await page.getByRole('button', { name: 'Ouvir' }).click();
   await noticeText(page).filter({ hasText: 'Não foi possível iniciar esta rádio.' }).waitFor({ timeout: 20_000 });
   await statusLine(page).filter({ hasText: 'Rádio indisponível' }).waitFor();
