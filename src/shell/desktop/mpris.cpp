@@ -13,9 +13,9 @@ constexpr const char* kIdentity = "Ondalume";
 constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 constexpr const char* kTrackPrefix = "/br/com/ondalume/track/";
 
-// Both interfaces as the MPRIS 2.2 specification gives them; the optional Fullscreen,
-// LoopStatus and Shuffle are left out. A live stream cannot seek: Seek and SetPosition do
-// nothing, as the specification asks when CanSeek is false.
+// The two interfaces media panels and media keys talk to; the optional Fullscreen, LoopStatus
+// and Shuffle are left out. A live radio cannot seek, so CanSeek is false and Seek and
+// SetPosition quietly do nothing.
 constexpr const char* kIntrospection = R"XML(
 <node>
   <interface name="org.mpris.MediaPlayer2">
