@@ -45,12 +45,13 @@ void to_json(nlohmann::json& json, const RecordingInfo& info) {
           {"modifiedAt", info.modified_at}};
 }
 
+fs::path default_recordings_dir() { return downloads_dir() / "Ondalume"; }
+
 Result<fs::path> resolve_recordings_dir(const std::string& output_dir) {
   fs::path folder(output_dir);
   if (!folder.is_absolute()) {
-    fs::path downloads = downloads_dir();
-    if (!downloads.is_absolute()) return fail(text::kNoDownloadsFolder);
-    folder = downloads / "Ondalume";
+    folder = default_recordings_dir();
+    if (!folder.is_absolute()) return fail(text::kNoDownloadsFolder);
   }
   std::error_code error;
   fs::create_directories(folder, error);

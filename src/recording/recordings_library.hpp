@@ -23,6 +23,8 @@ void to_json(nlohmann::json& json, const RecordingInfo& info);
 
 // An absolute `output_dir` (taken verbatim) is used as is; anything else selects
 // <Downloads>/Ondalume. The folder is created with its parents.
+// The folder a setting that is not an absolute path stands for: "Ondalume" in Downloads.
+std::filesystem::path default_recordings_dir();
 Result<std::filesystem::path> resolve_recordings_dir(const std::string& output_dir);
 
 // The folder's MP3 files (regular files whose extension is "mp3" in any case), newest

@@ -2,19 +2,13 @@
 
 #include "platform/folders.hpp"
 #include "recording/file_names.hpp"
+#include "recording/recordings_library.hpp"
 
 namespace ondalume {
 
-namespace {
-
-// The folder the recordings library takes for a setting that is not an absolute path.
-std::filesystem::path relative_setting_folder() { return downloads_dir() / "Ondalume"; }
-
-}  // namespace
-
 nlohmann::json page_config(const ServiceConfig& services, bool updates_from_system) {
   nlohmann::json config = services;
-  config["recordingsFolder"] = path_for_reading(relative_setting_folder(), home_dir());
+  config["recordingsFolder"] = path_for_reading(default_recordings_dir(), home_dir());
   config["updatesFromSystem"] = updates_from_system;
   return config;
 }
