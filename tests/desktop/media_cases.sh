@@ -8,6 +8,9 @@ mpris() {  # METHOD-OR-PROPERTY call: gdbus call on the player object
 mpris_get() { mpris --method org.freedesktop.DBus.Properties.Get "$1" "$2"; }
 player_get() { mpris_get org.mpris.MediaPlayer2.Player "$1"; }
 status_is() { [ "$(player_get PlaybackStatus)" = "(<'$1'>,)" ]; }
+# "Playing" is shown from the moment a start is asked; a start the web view refuses falls back
+# to "Stopped" within moments, so playing is "Playing" still after a while.
+plays() { wait_until 30 status_is Playing && sleep 2 && status_is Playing; }
 metadata_has() { player_get Metadata | grep -qF "$1"; }
 
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=550:duration=4" -b:a 128k "$work/song.mp3"
@@ -69,33 +72,39 @@ $seed_catalogue
   });
   play.click();
   report('play-pressed', true);
-  // WebKit under Xvfb here sometimes refuses the very first start of a stream (the page then
-  // shows the stopped state and its notice); a listener would press play again, and so do we
-  for (let tries = 0; tries < 5; tries++) {
-    await new Promise((r) => setTimeout(r, 5000));
-    if (play.title !== 'Ouvir' || play.querySelector('.spin')) break;
-    play.click();
-    report('play-pressed-again', tries + 1);
-  }
 })();
 JS
 
-case_name "the media controls read what plays: status, the station, its logo"
+case_name "the media controls read what plays: status, the station, the song on air, its logo"
 log_media=$artifacts/desktop-media.log
 start_program "$log_media" "$work/media.js"
 media_pid=$pid
 wait_until 30 reported "$log_media" play-pressed || fail "the page did not press play"
-# WebKit on a loaded test machine may take a while to start the stream
-wait_until 60 status_is Playing || fail "PlaybackStatus is $(player_get PlaybackStatus)"
-wait_until 30 metadata_has "'xesam:album': <'Rádio Teste'>" || fail "Metadata: $(player_get Metadata)"
+plays || fail "PlaybackStatus is $(player_get PlaybackStatus)"
+wait_until 30 metadata_has "'xesam:title': <'Canção Teste'>" || fail "Metadata: $(player_get Metadata)"
 metadata=$(player_get Metadata)
-for item in "'mpris:artUrl': <'http://127.0.0.1:$icy_port/logo.png'>" "'mpris:trackid': <objectpath '/br/com/ondalume/track/"; do
+for item in "'xesam:album': <'Rádio Teste'>" "'xesam:artist': <['Artista Teste']>" \
+  "'mpris:artUrl': <'http://127.0.0.1:$icy_port/logo.png'>" "'mpris:trackid': <objectpath '/br/com/ondalume/track/"; do
   grep -qF "$item" <<<"$metadata" || fail "Metadata lacks $item: $metadata"
 done
 [ "$(mpris_get org.mpris.MediaPlayer2 Identity)" = "(<'Ondalume'>,)" ] || fail "Identity: $(mpris_get org.mpris.MediaPlayer2 Identity)"
 desktop_entry=$(mpris_get org.mpris.MediaPlayer2 DesktopEntry)
 [[ "$desktop_entry" =~ ^\(\<\'[a-z.]+\'\>,\)$ ]] || fail "DesktopEntry: $desktop_entry"
 [ "$(mpris_get org.mpris.MediaPlayer2 CanQuit)" = "(<true>,)" ] || fail "CanQuit: $(mpris_get org.mpris.MediaPlayer2 CanQuit)"
+
+# Each start below comes from the bus, with no click in the page, as a media key's would.
+case_name "the media controls drive the player: pause, play, volume, stop"
+volume_is() { [ "$(player_get Volume)" = "(<$1>,)" ]; }
+mpris --method org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+wait_until 15 status_is Paused || fail "after PlayPause: $(player_get PlaybackStatus)"
+mpris --method org.mpris.MediaPlayer2.Player.Play >/dev/null
+plays || fail "after Play: $(player_get PlaybackStatus)"
+mpris --method org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Volume '<0.25>' >/dev/null
+wait_until 15 volume_is 0.25 || fail "Volume is $(player_get Volume)"
+mpris --method org.mpris.MediaPlayer2.Player.Stop >/dev/null
+wait_until 15 status_is Stopped || fail "after Stop: $(player_get PlaybackStatus)"
+mpris --method org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+plays || fail "after PlayPause from stopped: $(player_get PlaybackStatus)"
 
 case_name "Quit is refused while recording, as Sair is, and ends the program once it stops"
 "$helper" close Ondalume

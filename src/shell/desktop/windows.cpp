@@ -42,16 +42,22 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
                            WebKitUserContentManager* content) {
+  // Media keys, the media panel, the tray and the mini player start playback without a click in
+  // the page; WebKit's default policy would refuse those starts as autoplay with sound.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   // The mini window's page shares the main window's web process: one process for both.
   GObject* view =
       related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                      "user-content-manager", content, nullptr))
+                                      "user-content-manager", content, "website-policies",
+                                      policies, nullptr))
               : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                      "user-content-manager", content, nullptr));
+                                      "user-content-manager", content, "website-policies",
+                                      policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(content);
   auto* web_view = WEBKIT_WEB_VIEW(view);
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
-  // The mini player and the tray start playback without a click in the page.
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   // Open services ask their clients to name themselves (the station directory does): the page's
   // own requests then say "Ondalume/<version>" after WebKit's usual agent.
