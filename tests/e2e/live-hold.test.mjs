@@ -12,7 +12,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { startShellSession } from './lib/ondalume.mjs';
+import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
 
 let scratch, stream, services, session, shell, browser;
 let directory = () => ({ status: 200, body: { items: [] } });
@@ -96,11 +96,7 @@ const card = (page, id) => page.locator(`.station-card[data-station-id="${id}"]`
 /** The main page on a fresh storage, its directory of `stations` synchronised. */
 async function openMain(stations, { clock = false } = {}) {
   directory = () => ({ status: 200, body: { items: stations } });
-  const page = await browser.newPage();
-  if (clock) await page.clock.install();
-  await page.goto(shell.origin + '/');
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  const page = await openCleanMainPage(browser, shell.origin, { clock: clock ? new Date() : undefined });
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
   return page;
 }

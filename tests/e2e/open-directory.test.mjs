@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { makeMp3, startStreamServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
+import { openCleanMainPage, openSeededPage, startShellSession } from './lib/ondalume.mjs';
 import { generatedStations, recordedStations, startRadioBrowser, STATIONS_PATH } from './lib/radio_browser.mjs';
 
 let scratch, stream, directory, session, shell, browser;
@@ -161,17 +161,11 @@ test('10,000 stations: the catalogue and a favourite survive a reload, and no sy
 });
 
 test('a catalogue an older version kept in local storage moves to the new store once', async () => {
-  const page = await openSynced();
   const legacy = [{ id: 'local-1', name: 'Minha Rádio', city: 'Pelotas', state: 'RS', category: '', logo: '', streamUrl: stream.url, notes: 'antiga', favorite: true, source: 'local' }];
-  await page.evaluate(async (text) => {
-    await new Promise((resolve) => {
-      const request = indexedDB.deleteDatabase('ondalume');
-      request.onsuccess = request.onerror = request.onblocked = () => resolve();
-    });
-    localStorage.setItem('ondalume.radios.v1', text);
-    localStorage.setItem('ondalume.radios-last-sync.v1', String(Date.now()));
-  }, JSON.stringify(legacy));
-  await page.reload();
+  const page = await openSeededPage(browser, shell.origin, {
+    'ondalume.radios.v1': JSON.stringify(legacy),
+    'ondalume.radios-last-sync.v1': String(Date.now()),
+  });
   await page.waitForSelector('.station-card');
   assert.deepEqual(await cardNames(page), ['Minha Rádio']);
   assert.equal(await page.evaluate(() => localStorage.getItem('ondalume.radios.v1')), null);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startJsonServer } from './lib/fake_servers.mjs';
-import { startShellSession } from './lib/ondalume.mjs';
+import { openSeededPage, startShellSession } from './lib/ondalume.mjs';
 
 let services, session, shell, browser;
 
@@ -27,18 +27,12 @@ const entry = (id, name, source) => ({
 
 /** A main page on a stored catalogue of one directory station and one of the user's own. */
 async function openMain({ consent = false } = {}) {
-  const page = await browser.newPage();
-  await page.goto(shell.origin + '/');
-  await page.evaluate(
-    ({ catalogue, consent }) => {
-      localStorage.clear();
-      localStorage.setItem('ondalume.radios.v1', JSON.stringify(catalogue));
-      localStorage.setItem('ondalume.radios-last-sync.v1', String(Date.now())); // no sync now
-      localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder: 'Downloads\\Ondalume', anonymousStatisticsEnabled: consent, analyticsNextAttemptAt: 0 }));
-    },
-    { catalogue: [entry('radio-site', 'Rádio do Site', 'site'), entry('local-1700000000000', 'Minha Rádio', 'local')], consent },
-  );
-  await page.reload();
+  const catalogue = [entry('radio-site', 'Rádio do Site', 'site'), entry('local-1700000000000', 'Minha Rádio', 'local')];
+  const page = await openSeededPage(browser, shell.origin, {
+    'ondalume.radios.v1': JSON.stringify(catalogue),
+    'ondalume.radios-last-sync.v1': String(Date.now()), // no sync now
+    'ondalume.settings.v1': JSON.stringify({ folder: 'Downloads\\Ondalume', anonymousStatisticsEnabled: consent, analyticsNextAttemptAt: 0 }),
+  });
   await page.waitForSelector('.station-card');
   return page;
 }

@@ -10,7 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startJsonServer } from './lib/fake_servers.mjs';
-import { startShellSession } from './lib/ondalume.mjs';
+import { openSeededPage, startShellSession } from './lib/ondalume.mjs';
+import { settingsText } from './lib/recording_page.mjs';
 
 let scratch, folder, services, session;
 const recording = 'Rádio Teste - 2026-12-15 22-48';
@@ -58,13 +59,7 @@ const markerLabels = (page) =>
   page.locator('[data-role=waveform] [part~="marker"]').evaluateAll((lines) => lines.map((l) => l.textContent));
 
 test('the songs of a recording are drawn, listed and cut out one by one', async () => {
-  const page = await session.browser.newPage();
-  await page.goto(session.shell.origin + '/');
-  await page.evaluate((folder) => {
-    localStorage.clear();
-    localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 }));
-  }, folder);
-  await page.reload();
+  const page = await openSeededPage(session.browser, session.shell.origin, { 'ondalume.settings.v1': settingsText(folder) });
   await page.locator('nav button', { hasText: 'Gravações' }).click();
 
   const row = page.locator('.recording-row', { hasText: `${recording}.mp3` });

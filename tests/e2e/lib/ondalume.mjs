@@ -98,19 +98,27 @@ export async function startShellSession(options) {
   };
 }
 
-/** A main page loaded afresh with empty local storage. */
-export async function openCleanMainPage(browser, origin, { viewport } = {}) {
+/**
+ * A main page whose storage is emptied and given `items` (local storage key to text) before the
+ * page's own scripts first run; its reloads keep what the page has stored since. Storage set
+ * from a loaded page instead would race the page's own first writes of its state. `clock`
+ * installs the page clock at that time first.
+ */
+export async function openSeededPage(browser, origin, items = {}, { viewport, clock } = {}) {
   const page = await browser.newPage();
   if (viewport) await page.setViewportSize(viewport);
-  await page.goto(origin + '/');
-  await page.evaluate(() => {
+  if (clock) await page.clock.install({ time: clock });
+  await page.addInitScript((items) => {
+    if (sessionStorage.getItem('ondalume-test.seeded')) return;
+    sessionStorage.setItem('ondalume-test.seeded', '1');
     localStorage.clear();
-    // the catalogue's own store; the page closes its connection when asked to
-    return new Promise((resolve) => {
-      const request = indexedDB.deleteDatabase('ondalume');
-      request.onsuccess = request.onerror = request.onblocked = () => resolve();
-    });
-  });
-  await page.reload();
+    // the page's own open of the catalogue's database waits for this deletion
+    indexedDB.deleteDatabase('ondalume');
+    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+  }, items);
+  await page.goto(origin + '/');
   return page;
 }
+
+/** A main page loaded afresh with empty storage. */
+export const openCleanMainPage = (browser, origin, options) => openSeededPage(browser, origin, {}, options);

@@ -2,6 +2,8 @@
 // folder, and the length of a recorded file as ffprobe reads it.
 import { spawnSync } from 'node:child_process';
 
+import { openSeededPage } from './ondalume.mjs';
+
 export const noticeText = (page) => page.locator('.notice .notice-text');
 export const nav = (page, label) => page.locator('nav button', { hasText: label }).click();
 
@@ -11,22 +13,16 @@ export const nav = (page, label) => page.locator('nav button', { hasText: label 
  * stored before the page loads.
  */
 export async function openRecordingPage(browser, origin, folder, { clock, schedules } = {}) {
-  const page = await browser.newPage();
-  if (clock) await page.clock.install({ time: clock });
-  await page.goto(origin + '/');
-  await page.evaluate(
-    ([folder, schedules]) => {
-      localStorage.clear();
-      localStorage.setItem('ondalume.settings.v1', JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 }));
-      if (schedules) localStorage.setItem('ondalume.schedules.v1', JSON.stringify(schedules));
-    },
-    [folder, schedules ?? null],
-  );
-  await page.reload();
+  const items = { 'ondalume.settings.v1': settingsText(folder) };
+  if (schedules) items['ondalume.schedules.v1'] = JSON.stringify(schedules);
+  const page = await openSeededPage(browser, origin, items, { clock });
   if (clock) await page.clock.runFor(1000); // the directory sync waits 650 ms after start
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
   return page;
 }
+
+/** The stored settings of a page that records into `folder`. */
+export const settingsText = (folder) => JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 });
 
 export function probeSeconds(file) {
   const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file], { encoding: 'utf8' });
