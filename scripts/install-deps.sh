@@ -12,7 +12,7 @@ packages=(
   libsoup-3.0-dev
   ffmpeg mpg123 mp3val minisign hyperfine python3 libx11-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick librsvg2-bin openbox x11-utils python3-gi
-  dpkg-dev fakeroot appstream desktop-file-utils curl
+  dpkg-dev fakeroot appstream desktop-file-utils curl icecast2
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the C++ tests (plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer), a short libFuzzer run over the parsers of
-# outside input, the UI's unit tests and the browser and desktop end-to-end tests. Artefacts
-# (screenshots, logs) go to artifacts/.
+# outside input, the UI's unit tests, the recorder against a real icecast2 server, and the
+# browser and desktop end-to-end tests. Artefacts (screenshots, logs) go to artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ONDALUME_ARTIFACTS="$PWD/artifacts"
@@ -30,6 +30,9 @@ fi
 
 echo "== Desktop shell (Xvfb + session bus)"
 tests/desktop/run.sh build
+
+echo "== A real ICY radio server (icecast2 fed by FFmpeg)"
+tests/icecast/run.sh build
 
 echo "== Debian package (built, installed with apt, run, removed)"
 tests/package/run.sh build
