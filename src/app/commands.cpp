@@ -15,7 +15,7 @@ namespace ondalume {
 
 CommandTable build_command_table() {
   return CommandTable({
-      {"start_recording", CommandMode::Sync,
+      {"start_recording", CommandMode::Serial,
        [](AppContext& app, const Args& a) {
          auto radio_name = a.string("radioName");
          // A playlist address records the stream it names: FFmpeg reads neither a .pls nor
@@ -29,28 +29,28 @@ CommandTable build_command_table() {
          if (started) app.song_markers.begin(started.value(), stream_url.value());
          return to_reply(std::move(started));
        }},
-      {"get_recording", CommandMode::Sync,
+      {"get_recording", CommandMode::Serial,
        [](AppContext& app, const Args&) {
          auto running = current_recording(app.recorder);
          return Reply::success(running ? nlohmann::json(*running) : nlohmann::json(nullptr));
        }},
-      {"stop_recording", CommandMode::Sync,
+      {"stop_recording", CommandMode::Serial,
        [](AppContext& app, const Args&) { return to_reply(stop_recording(app.recorder)); }},
-      {"list_recordings", CommandMode::Sync,
+      {"list_recordings", CommandMode::Serial,
        [](AppContext& app, const Args& a) {
          return to_reply(list_recordings(a.string("outputDir"), app.assets, app.recording_folders));
        }},
-      {"delete_recording", CommandMode::Sync,
+      {"delete_recording", CommandMode::Serial,
        [](AppContext& app, const Args& a) {
          auto input_path = a.string("inputPath");
          if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
          return to_reply(delete_recording(input_path));
        }},
-      {"open_recordings_folder", CommandMode::Sync,
+      {"open_recordings_folder", CommandMode::Serial,
        [](AppContext&, const Args& a) {
          return to_reply(open_recordings_folder(a.string("outputDir")));
        }},
-      {"trim_recording", CommandMode::Sync,
+      {"trim_recording", CommandMode::Serial,
        [](AppContext& app, const Args& a) {
          auto input_path = a.string("inputPath");
          auto start_seconds = a.number("startSeconds");

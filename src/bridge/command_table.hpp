@@ -12,7 +12,11 @@ namespace ondalume {
 
 struct AppContext;
 
-enum class CommandMode { Sync, Async };
+// Sync runs on the calling thread (the shell's loop) and must be instant. Async runs on a task
+// thread of its own. Serial runs on the one serial worker, in the order of the calls: the
+// recorder's and the recordings folder's commands, which may take seconds (a stop waits for
+// FFmpeg, a cut copies the file) and must not overtake one another.
+enum class CommandMode { Sync, Async, Serial };
 
 struct Command {
   std::string name;

@@ -11,7 +11,15 @@ std::string unknown_command_message(const std::string& name) {
 
 Dispatcher::Dispatcher(const CommandTable& table, AppContext& app) : table_(table), app_(app) {}
 
-Dispatcher::~Dispatcher() { wait_idle(); }
+Dispatcher::~Dispatcher() {
+  wait_idle();
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  serial_ready_.notify_all();
+  if (serial_worker_.joinable()) serial_worker_.join();
+}
 
 Reply Dispatcher::run(const Command& command, const nlohmann::json& args) {
   try {
@@ -34,6 +42,10 @@ void Dispatcher::call(const std::string& name, const nlohmann::json& args, Reply
     reply(run(*command, args));
     return;
   }
+  if (command->mode == CommandMode::Serial) {
+    queue_serial(*command, args, std::move(reply));
+    return;
+  }
   std::list<Task> finished;
   {
     std::lock_guard lock(mutex_);
@@ -49,6 +61,30 @@ void Dispatcher::call(const std::string& name, const nlohmann::json& args, Reply
     });
   }
   for (Task& done : finished) done.thread.join();
+}
+
+void Dispatcher::queue_serial(const Command& command, const nlohmann::json& args, ReplyFn reply) {
+  {
+    std::lock_guard lock(mutex_);
+    ++in_flight_;
+    serial_calls_.push_back({&command, args, std::move(reply)});
+    if (!serial_worker_.joinable()) serial_worker_ = std::thread([this] { run_serial_calls(); });
+  }
+  serial_ready_.notify_one();
+}
+
+void Dispatcher::run_serial_calls() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    serial_ready_.wait(lock, [this] { return closing_ || !serial_calls_.empty(); });
+    if (serial_calls_.empty()) return;  // closing, with nothing left to answer
+    SerialCall call = std::move(serial_calls_.front());
+    serial_calls_.pop_front();
+    lock.unlock();
+    call.reply(run(*call.command, call.args));
+    lock.lock();
+    if (--in_flight_ == 0) idle_.notify_all();
+  }
 }
 
 std::list<Dispatcher::Task> Dispatcher::take_finished() {

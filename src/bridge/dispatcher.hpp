@@ -1,8 +1,10 @@
 #pragma once
 // Runs command calls: synchronous commands on the calling thread (the shell's loop),
-// asynchronous ones on a task thread of their own, so slow network calls overlap freely.
+// asynchronous ones on a task thread of their own, so slow network calls overlap freely, and
+// serial ones one after another on a worker thread, so the loop never waits for them.
 // Every call is answered exactly once.
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -24,7 +26,8 @@ class Dispatcher {
   ~Dispatcher();
 
   void call(const std::string& name, const nlohmann::json& args, ReplyFn reply);
-  // Blocks until every asynchronous call in flight has answered and its thread has ended.
+  // Blocks until every asynchronous and serial call in flight has answered and every task
+  // thread has ended.
   void wait_idle();
 
  private:
@@ -35,7 +38,15 @@ class Dispatcher {
     bool finished = false;
   };
 
+  struct SerialCall {
+    const Command* command;
+    nlohmann::json args;
+    ReplyFn reply;
+  };
+
   Reply run(const Command& command, const nlohmann::json& args);
+  void queue_serial(const Command& command, const nlohmann::json& args, ReplyFn reply);
+  void run_serial_calls();
   // Takes the finished tasks out of the list, to be joined once the lock is let go.
   std::list<Task> take_finished();
 
@@ -45,6 +56,10 @@ class Dispatcher {
   std::condition_variable idle_;
   int in_flight_ = 0;
   std::list<Task> tasks_;
+  std::deque<SerialCall> serial_calls_;
+  bool closing_ = false;
+  std::condition_variable serial_ready_;
+  std::thread serial_worker_;  // started with the first serial call
 };
 
 }  // namespace ondalume

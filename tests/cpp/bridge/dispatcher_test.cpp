@@ -1,7 +1,10 @@
 // Dispatch rules of the command bridge, driven through a small table of test commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
+#include <vector>
 #include <future>
 #include <condition_variable>
 #include <mutex>
@@ -131,4 +134,48 @@ TEST(Dispatcher, AsyncCallsReturnAtOnceAndRunTogether) {
   for (int i = 0; i < kCalls; ++i) d.call("gather", {}, [&](Reply r) { succeeded += r.ok; });
   d.wait_idle();
   EXPECT_EQ(succeeded.load(), kCalls);
+}
+
+TEST(Dispatcher, SerialCallsRunOneAtATimeInCallOrderWhileTheCallerGoesOn) {
+  // The first serial call holds the worker until the test lets it go: everything after it must
+  // wait in line, while an instant call is still answered on the caller's thread meanwhile.
+  std::promise<void> release, first_started;
+  std::shared_future<void> released = release.get_future().share();
+  std::mutex m;
+  std::vector<int> order;
+  int running = 0, most_running = 0;
+  auto serial = [&](AppContext&, const Args& a) {
+    int n = static_cast<int>(a.number("n"));
+    {
+      std::lock_guard lock(m);
+      most_running = std::max(most_running, ++running);
+      order.push_back(n);
+    }
+    if (n == 0) first_started.set_value();
+    bool go_on = n != 0 || released.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    std::lock_guard lock(m);
+    --running;
+    return go_on ? Reply::success(n) : Reply::failure("never let go");
+  };
+  CommandTable table({{"serial", CommandMode::Serial, serial},
+                      {"instant", CommandMode::Sync, [](AppContext&, const Args&) { return Reply::success(true); }}});
+  AppContext app;
+  Dispatcher d(table, app);
+  constexpr int kCalls = 8;
+  std::atomic<int> answered{0};
+  for (int n = 0; n < kCalls; ++n)
+    d.call("serial", {{"n", n}}, [&](Reply r) { answered += r.ok; });
+  EXPECT_TRUE(call_and_wait(d, "instant", {}).ok);
+  ASSERT_EQ(first_started.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(order, std::vector<int>{0});  // the rest wait behind the first
+  }
+  release.set_value();
+  d.wait_idle();
+  EXPECT_EQ(answered.load(), kCalls);
+  std::vector<int> expected(kCalls);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(most_running, 1);
 }
