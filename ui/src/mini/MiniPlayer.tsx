@@ -3,7 +3,6 @@ import { useEffect, useState } from 'preact/hooks';
 import { invoke, isDesktopShell, listen } from '../shell/bridge';
 import {
   INITIAL_MINI_STATE,
-  MINI_ACTION_COMMAND,
   MINI_STATE_EVENT,
   muteTarget,
   readMiniState,
@@ -58,7 +57,7 @@ export function MiniPlayer() {
   }, []);
 
   function send(action: MiniAction, value: number | null = null): void {
-    const call = isDesktopShell() ? invoke(MINI_ACTION_COMMAND, { action, value }) : Promise.reject(new Error('no shell'));
+    const call = isDesktopShell() ? invoke('mini_player_action', { action, value }) : Promise.reject(new Error('no shell'));
     call.catch(() => setUnreachable(true));
   }
 

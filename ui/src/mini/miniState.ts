@@ -9,7 +9,6 @@ import type { RadioEntry } from '../stations/types';
 
 export const MINI_STATE_EVENT = 'mini-player-state';
 export const MINI_ACTION_EVENT = 'mini-player-action';
-export const MINI_ACTION_COMMAND = 'mini_player_action';
 export const UNREACHABLE_LINE = 'Não foi possível acessar o player';
 
 export interface MiniPlayerState {

@@ -1,9 +1,15 @@
-/** What `get_metadata` answers; only these fields are read here. */
+/** What `get_metadata` answers. */
 export interface StreamMetadata {
-  artist?: unknown;
-  title?: unknown;
-  raw?: unknown;
+  artist: string;
+  title: string;
+  raw: string;
+  station: string;
+  available: boolean;
+  source: string;
 }
+
+/** An answer read leniently: any of its fields may be missing or of another type. */
+type LenientMetadata = { [K in keyof StreamMetadata]?: unknown };
 
 function text(v: unknown): string {
   return typeof v === 'string' ? v : '';
@@ -12,7 +18,7 @@ function text(v: unknown): string {
 /** "Artist - Title" when both are there, else the title, else the raw text (may be empty). */
 export function metadataLine(m: unknown): string {
   if (!m || typeof m !== 'object') return '';
-  const { artist, title, raw } = m as StreamMetadata;
+  const { artist, title, raw } = m as LenientMetadata;
   const a = text(artist);
   const t = text(title);
   if (a !== '' && t !== '') return `${a} - ${t}`;
@@ -22,7 +28,7 @@ export function metadataLine(m: unknown): string {
 
 /** The song a metadata answer names; a line without a title is the title itself. */
 export function songOf(m: unknown, line: string): { artist: string; title: string } {
-  const { artist, title } = (m ?? {}) as StreamMetadata;
+  const { artist, title } = (m ?? {}) as LenientMetadata;
   const a = text(artist);
   const t = text(title);
   return t !== '' ? { artist: a, title: t } : { artist: '', title: line };

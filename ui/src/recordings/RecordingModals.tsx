@@ -26,7 +26,7 @@ export function RecordingModals() {
           url={fileUrl(file.path)}
           onClose={closeEditor}
           trim={(inputPath, startSeconds, endSeconds, songTitle) =>
-            invoke<string>('trim_recording', { inputPath, startSeconds, endSeconds, songTitle }).then(String)
+            invoke('trim_recording', { inputPath, startSeconds, endSeconds, songTitle })
           }
           onSaved={(path) => {
             closeEditor();

@@ -2,6 +2,7 @@
 // and answer like the backend and the browser do.
 
 import { signal } from '@preact/signals';
+import type { CommandArgsParam, CommandName, CommandResult } from '../shell/commands';
 import { DEFAULT_SETTINGS, type AppSettings } from '../state/settings';
 import type { NoticeKind, RecordingPlayback, RecordingStatus } from '../state/types';
 import type { RadioEntry } from '../stations/types';
@@ -52,8 +53,12 @@ export class FakeBackend implements RecordingBackend {
   private recordingPath: string | null = null;
   private started = 0;
 
-  async invoke(cmd: string, args: object = {}): Promise<unknown> {
-    const a = args as Record<string, unknown>;
+  // Answers are the test's own, some of them malformed on purpose, hence the cast.
+  async invoke<C extends CommandName>(cmd: C, ...[args]: CommandArgsParam<C>): Promise<CommandResult<C>> {
+    return this.answer(cmd, { ...args }) as CommandResult<C>;
+  }
+
+  private answer(cmd: CommandName, a: Record<string, unknown>): unknown {
     this.calls.push({ cmd, args: a });
     const fail = this.failing.get(cmd);
     if (fail !== undefined) throw fail;

@@ -37,7 +37,7 @@ function typedState(app: AppContext) {
 }
 
 function shellBackend(): RecordingBackend | null {
-  return isDesktopShell() ? { invoke: (cmd, args) => invoke(cmd, args), pickFolder } : null;
+  return isDesktopShell() ? { invoke, pickFolder } : null;
 }
 
 function playbackElement(): HTMLAudioElement | null {

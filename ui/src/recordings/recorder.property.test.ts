@@ -1,6 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { almostList, almostRecord, anyValue, parsed, shortText } from '../state/arbitraries.test-support';
+import type { CommandName, Invoke } from '../shell/commands';
 import { recordingSignals } from './fakes.test-support';
 import { formatFileSize } from './format';
 import { Recorder, readRecordingList } from './recorder';
@@ -39,7 +40,7 @@ describe('reading the recordings listing from the backend', () => {
         const s = recordingSignals();
         let stopped = false;
         const recorder = new Recorder(s, {
-          backend: { invoke: async (cmd) => (cmd === 'list_recordings' ? answer : null), pickFolder: async () => null },
+          backend: { invoke: (async (cmd: CommandName) => (cmd === 'list_recordings' ? answer : null)) as Invoke, pickFolder: async () => null },
           notify: () => {},
           confirm: () => true,
           now: () => 0,

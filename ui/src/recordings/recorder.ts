@@ -5,6 +5,7 @@
 import { effect, signal, untracked, type Signal } from '@preact/signals';
 import type { AppSettings } from '../state/settings';
 import type { TextStore } from '../state/storage';
+import type { Invoke } from '../shell/commands';
 import type { NoticeKind, RecordingStatus } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import { isStalled, observeListing, SIZE_POLL_MS, startGrowth, type GrowthState } from './growth';
@@ -15,7 +16,7 @@ import type { ActiveSchedule, RecordingInfo } from './types';
 
 /** The shell services recording needs; null in demonstration mode. */
 export interface RecordingBackend {
-  invoke(cmd: string, args?: object): Promise<unknown>;
+  invoke: Invoke;
   pickFolder(title: string): Promise<string | null>;
 }
 
@@ -129,7 +130,7 @@ export class Recorder {
     const { deps } = this;
     if (deps.backend) {
       try {
-        await deps.backend.invoke('stop_recording', {});
+        await deps.backend.invoke('stop_recording');
       } catch (err) {
         deps.notify(deps.errorText(err), 'error');
         return;
@@ -149,7 +150,7 @@ export class Recorder {
     if (!deps.backend || s.recording.value.active) return;
     let running: RunningRecording | null;
     try {
-      running = readRunningRecording(await deps.backend.invoke('get_recording', {}));
+      running = readRunningRecording(await deps.backend.invoke('get_recording'));
     } catch {
       return;
     }
@@ -275,11 +276,16 @@ export function lockedPath(status: RecordingStatus): string | null {
 }
 
 /** What `get_recording` answers about the recording that runs. */
-export interface RunningRecording {
+export interface RecordingDetails {
   path: string;
   radioName: string;
+  streamUrl: string;
+  /** milliseconds since the epoch */
   startedAt: number;
 }
+
+/** The part of it a page follows. */
+export type RunningRecording = Pick<RecordingDetails, 'path' | 'radioName' | 'startedAt'>;
 
 export function readRunningRecording(value: unknown): RunningRecording | null {
   if (typeof value !== 'object' || value === null) return null;

@@ -2,6 +2,8 @@
 // window and the loopback web shell) inject `window.__ONDALUME__` before our scripts run;
 // without it the UI is an ordinary web page running as a demonstration.
 
+import type { CommandArgsParam, CommandName, CommandResult } from './commands';
+
 export type WindowLabel = 'main' | 'mini';
 
 export interface ServiceConfig {
@@ -109,8 +111,8 @@ export function windowLabel(): WindowLabel {
   return 'main';
 }
 
-export async function invoke<T = unknown>(cmd: string, args?: object): Promise<T> {
-  return (await requireShell(cmd).invoke(cmd, args ?? {})) as T;
+export async function invoke<C extends CommandName>(cmd: C, ...[args]: CommandArgsParam<C>): Promise<CommandResult<C>> {
+  return (await requireShell(cmd).invoke(cmd, args ?? {})) as CommandResult<C>;
 }
 
 /** Subscribes when the shell exists; outside it the subscription is a no-op. */

@@ -6,14 +6,13 @@ import { invoke, isDesktopShell } from '../shell/bridge';
 import { CoverRefresher } from './coverLoop';
 import { loadRanking, openTopSongs, type RankingDeps } from './ranking';
 import { asHeldRanking } from './songs';
-import type { SongCoverResult, TopSongsRanking } from './types';
 
 function rankingDeps(app: AppContext): RankingDeps {
   return {
     ranking: app.state.ranking,
     loading: app.state.rankingLoading,
     desktop: isDesktopShell(),
-    getTopSongs: () => invoke<TopSongsRanking>('get_top_songs'),
+    getTopSongs: () => invoke('get_top_songs'),
     notify: app.notices.showNotice,
     now: Date.now,
   };
@@ -35,7 +34,7 @@ export function openTopSongsView(app: AppContext): void {
 export const coverRefresh: StartupTask = (app) => {
   const s = app.state;
   const refresher = new CoverRefresher({
-    findCover: (item) => invoke<SongCoverResult | null>('find_song_cover', { artist: item.artist, title: item.title }),
+    findCover: (item) => invoke('find_song_cover', { artist: item.artist, title: item.title }),
     record: (key, check) => (s.covers.value = { ...s.covers.value, [key]: check }),
     now: Date.now,
     sleep: (ms) => new Promise((done) => setTimeout(done, ms)),
