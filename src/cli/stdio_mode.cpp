@@ -5,8 +5,8 @@
 
 #include "app/shutdown.hpp"
 #include "bridge/call_json.hpp"
+#include "bridge/call_protocol.hpp"
 #include "bridge/dispatcher.hpp"
-#include "cli/json_out.hpp"
 
 namespace ondalume {
 
@@ -16,8 +16,7 @@ namespace {
 class LineWriter {
  public:
   explicit LineWriter(std::ostream& out) : out_(out) {}
-  void write(const nlohmann::json& line) {
-    std::string text = to_json_text(line);
+  void write(const std::string& text) {
     std::lock_guard lock(mutex_);
     out_ << text << '\n';
     out_.flush();
@@ -33,9 +32,7 @@ class StdioEvents : public EventSink {
   explicit StdioEvents(LineWriter& writer) : writer_(writer) {}
   Status emit(const std::string& event, const std::optional<std::string>& target,
               const nlohmann::json& payload) override {
-    writer_.write({{"event", event},
-                   {"target", target ? nlohmann::json(*target) : nlohmann::json(nullptr)},
-                   {"payload", payload}});
+    writer_.write(event_text(event, target, payload));
     return done();
   }
 
@@ -43,9 +40,9 @@ class StdioEvents : public EventSink {
   LineWriter& writer_;
 };
 
-nlohmann::json answer(const nlohmann::json& id, const Reply& reply) {
-  if (reply.ok) return {{"id", id}, {"ok", reply.value}};
-  return {{"id", id}, {"err", reply.error}};
+// Every answer line carries an id, null when the line gave none.
+void answer(LineWriter& writer, const nlohmann::json& id, const Reply& reply) {
+  writer.write(answer_text(id, reply));
 }
 
 }  // namespace
@@ -62,23 +59,17 @@ int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in,
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       auto parsed = parse_call_json(line);
       if (!parsed) {
-        writer.write({{"id", nullptr}, {"err", "linha invalida: JSON aninhado demais"}});
+        answer(writer, nullptr, Reply::failure("linha invalida: JSON aninhado demais"));
         continue;
       }
-      const nlohmann::json& request = *parsed;
-      if (!request.is_object()) {
-        writer.write({{"id", nullptr}, {"err", "linha invalida: esperado um objeto JSON"}});
+      auto call = read_call(*parsed);
+      if (!call) {
+        answer(writer, id_of(*parsed), Reply::failure(call.error()));
         continue;
       }
-      nlohmann::json id = request.value("id", nlohmann::json(nullptr));
-      auto cmd = request.find("cmd");
-      if (cmd == request.end() || !cmd->is_string()) {
-        writer.write({{"id", id}, {"err", "linha invalida: falta o campo cmd"}});
-        continue;
-      }
-      nlohmann::json args = request.value("args", nlohmann::json::object());
-      dispatcher.call(cmd->get<std::string>(), args,
-                      [&writer, id](Reply reply) { writer.write(answer(id, reply)); });
+      const nlohmann::json id = call.value().id.value_or(nullptr);
+      dispatcher.call(call.value().cmd, call.value().args,
+                      [&writer, id](Reply reply) { answer(writer, id, reply); });
     }
     dispatcher.wait_idle();
   }

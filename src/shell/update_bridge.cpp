@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kLongestCheck{120000};
 
-nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
-nlohmann::json err(const std::string& text) { return {{"err", text}}; }
 
 }  // namespace
 
@@ -72,23 +70,23 @@ void UpdateBridge::run(std::function<void()> work) {
 }
 
 void UpdateBridge::check(const nlohmann::json& timeout, Answer answer) {
-  if (!updater_) return answer(err(unavailable_));
+  if (!updater_) return answer(Reply::failure(unavailable_));
   const auto limit = check_timeout_from(timeout);
   run([this, limit, answer = std::move(answer)] {
     auto offer = updater_->check(limit);
-    if (!offer) return answer(err(offer.error()));
-    answer(ok(offer.value() ? nlohmann::json(*offer.value()) : nlohmann::json(nullptr)));
+    if (!offer) return answer(Reply::failure(offer.error()));
+    answer(Reply::success(offer.value() ? nlohmann::json(*offer.value()) : nlohmann::json(nullptr)));
   });
 }
 
 void UpdateBridge::download_and_install(EventSink on_event, Answer answer) {
-  if (!updater_) return answer(err(unavailable_));
+  if (!updater_) return answer(Reply::failure(unavailable_));
   // An install ends in a restart, which would cut the recording in progress.
-  if (is_recording(app_.recorder)) return answer(err(kFinishRecordingFirst));
+  if (is_recording(app_.recorder)) return answer(Reply::failure(kFinishRecordingFirst));
   run([this, on_event = std::move(on_event), answer = std::move(answer)] {
     auto installed = updater_->download_and_install(
         [&on_event](const update::DownloadEvent& event) { on_event(nlohmann::json(event)); });
-    answer(installed ? ok(nullptr) : err(installed.error()));
+    answer(installed ? Reply::success(nullptr) : Reply::failure(installed.error()));
   });
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_context.hpp"
+#include "bridge/reply.hpp"
 #include "core/result.hpp"
 #include "update/updater.hpp"
 
@@ -23,8 +24,7 @@ inline constexpr const char* kFinishRecordingFirst = "Finalize a grava\u00e7\u00
 
 class UpdateBridge {
  public:
-  // {"ok": value} or {"err": "text"}, as every other answer of the bridge.
-  using Answer = std::function<void(const nlohmann::json& answer)>;
+  using Answer = std::function<void(Reply)>;
   using EventSink = std::function<void(const nlohmann::json& event)>;
 
   // The shipped updater: the configured manifest, the publisher's key and this program's

@@ -1,6 +1,7 @@
 #include "shell/desktop/bridge_host.hpp"
 
 #include "bridge/call_json.hpp"
+#include "bridge/call_protocol.hpp"
 #include "shell/desktop/bridge_script.hpp"
 #include "shell/desktop/main_thread.hpp"
 #include "shell/desktop/test_hooks.hpp"
@@ -13,8 +14,9 @@ constexpr const char* kBadMessage = "mensagem invalida da ponte";
 constexpr const char* kPickFolderAccept = "Selecionar";
 constexpr const char* kPickFolderCancel = "Cancelar";
 
-nlohmann::json ok(nlohmann::json value) { return {{"ok", std::move(value)}}; }
-nlohmann::json err(std::string text) { return {{"err", std::move(text)}}; }
+// Each message has a reply of its own, so answers carry no id.
+std::string ok(nlohmann::json value) { return answer_text(std::nullopt, Reply::success(std::move(value))); }
+std::string err(std::string text) { return answer_text(std::nullopt, Reply::failure(std::move(text))); }
 
 void add_script(WebKitUserContentManager* content, const std::string& source,
                 WebKitUserScriptInjectionTime when) {
@@ -60,8 +62,7 @@ gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value,
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
   // Answered exactly once, on the main thread, whichever thread finished the work.
-  auto answer = [context, reply](const nlohmann::json& body) {
-    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto answer = [context, reply](const std::string& text) {
     run_on_main_thread([context, reply, text] {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, result);
@@ -79,7 +80,7 @@ gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
-                        std::function<void(const nlohmann::json&)> answer) {
+                        std::function<void(const std::string&)> answer) {
   auto text = [&](const char* key) -> const std::string* {
     auto it = message.is_object() ? message.find(key) : message.end();
     return (it != message.end() && it->is_string()) ? it->get_ptr<const std::string*>() : nullptr;
@@ -88,14 +89,13 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
   if (!kind) return answer(err(kBadMessage));
 
   if (*kind == "invoke") {
-    const std::string* cmd = text("cmd");
-    if (!cmd) return answer(err(kBadMessage));
-    nlohmann::json args = message.value("args", nlohmann::json::object());
-    g_debug("%s: call %s", label.c_str(), cmd->c_str());
-    std::string name = *cmd;
-    dispatcher_.call(name, args, [answer, name](Reply reply) {
+    auto call = read_call(message);
+    if (!call) return answer(err(call.error()));
+    const std::string name = call.value().cmd;
+    g_debug("%s: call %s", label.c_str(), name.c_str());
+    dispatcher_.call(name, call.value().args, [answer, name](Reply reply) {
       g_debug("reply %s: %s", name.c_str(), reply.ok ? "ok" : reply.error.c_str());
-      answer(reply.ok ? ok(std::move(reply.value)) : err(std::move(reply.error)));
+      answer(answer_text(std::nullopt, reply));
     });
     return;
   }
@@ -112,10 +112,11 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
     const std::string* title = text("title");
     return pick_folder(label, title ? *title : std::string(), std::move(answer));
   }
-  if (*kind == "updateCheck") return update_.check(message.value("timeoutMs", nlohmann::json()), answer);
+  auto answer_reply = [answer](Reply reply) { answer(answer_text(std::nullopt, reply)); };
+  if (*kind == "updateCheck") return update_.check(message.value("timeoutMs", nlohmann::json()), answer_reply);
   if (*kind == "updateInstall") {
     return update_.download_and_install(
-        [this, label](const nlohmann::json& event) { emit(kUpdateProgressEvent, label, event); }, answer);
+        [this, label](const nlohmann::json& event) { emit(kUpdateProgressEvent, label, event); }, answer_reply);
   }
   if (*kind == "restart") return answer(err(update_.restart()));  // only when it failed
   if (*kind == "trayHost") return answer(ok(actions_.tray_hosted && actions_.tray_hosted()));
@@ -127,16 +128,16 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
 }
 
 void BridgeHost::pick_folder(const std::string& label, const std::string& title,
-                             std::function<void(const nlohmann::json&)> answer) {
+                             std::function<void(const std::string&)> answer) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title.c_str(), window_of(label),
                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, kPickFolderAccept,
                                   kPickFolderCancel);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* pending = new std::function<void(const nlohmann::json&)>(std::move(answer));
+  auto* pending = new std::function<void(const std::string&)>(std::move(answer));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response,
                                                       gpointer data) {
-                     auto* reply = static_cast<std::function<void(const nlohmann::json&)>*>(data);
+                     auto* reply = static_cast<std::function<void(const std::string&)>*>(data);
                      nlohmann::json chosen = nullptr;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));

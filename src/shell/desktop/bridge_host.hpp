@@ -60,9 +60,9 @@ class BridgeHost : public EventSink {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer data);
   void handle(const std::string& label, const nlohmann::json& message,
-              std::function<void(const nlohmann::json& answer)> answer);
+              std::function<void(const std::string& answer)> answer);
   void pick_folder(const std::string& label, const std::string& title,
-                   std::function<void(const nlohmann::json& answer)> answer);
+                   std::function<void(const std::string& answer)> answer);
   void deliver(const std::string& event, const std::optional<std::string>& target,
                const nlohmann::json& payload);
   GtkWindow* window_of(const std::string& label) const;

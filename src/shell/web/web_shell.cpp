@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/call_json.hpp"
+#include "bridge/call_protocol.hpp"
 #include "bridge/dispatcher.hpp"
-#include "cli/json_out.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
 #include "shell/page_config.hpp"
@@ -31,7 +31,6 @@ inline constexpr const char* kNoSecretText =
     "acesso negado: abra o endereco exibido pelo Ondalume ao iniciar";
 inline constexpr const char* kFileNotGrantedText = "arquivo nao autorizado";
 inline constexpr const char* kBadRequestText = "pedido invalido";
-inline constexpr const char* kNoCommandText = "pedido invalido: falta o campo cmd";
 inline constexpr const char* kBadEmitText = "pedido invalido: esperado target (main ou mini) e event";
 inline constexpr const char* kTooDeepText = "pedido invalido: JSON aninhado demais";
 inline constexpr const char* kTooLargeText = "pedido grande demais";
@@ -365,19 +364,16 @@ struct WebShell::Impl : EventSink {
     g_bytes_unref(whole);
   }
 
+  // One call per request, so its answer carries no id.
   void invoke(SoupServerMessage* msg) {
     auto parsed = request_json(msg);
-    if (!parsed)
-      return respond(msg, 400, "application/json", nlohmann::json{{"err", parsed.error()}}.dump());
-    const nlohmann::json& request = parsed.value();
-    auto cmd = request.is_object() ? request.find("cmd") : request.end();
-    if (!request.is_object() || cmd == request.end() || !cmd->is_string())
-      return respond(msg, 400, "application/json", nlohmann::json{{"err", kNoCommandText}}.dump());
-    nlohmann::json args = request.value("args", nlohmann::json::object());
+    auto call = parsed ? read_call(parsed.value()) : Result<CallRequest>(fail(parsed.error()));
+    if (!call)
+      return respond(msg, 400, "application/json", answer_text(std::nullopt, Reply::failure(call.error())));
     const std::uint64_t id = hold_call(msg);
-    dispatcher->call(cmd->get<std::string>(), args, [this, id](Reply reply) {
-      nlohmann::json answer = reply.ok ? nlohmann::json{{"ok", reply.value}} : nlohmann::json{{"err", reply.error}};
-      on_loop([this, id, answer] { answer_call(id, answer); });
+    dispatcher->call(call.value().cmd, call.value().args, [this, id](Reply reply) {
+      std::string answer = answer_text(std::nullopt, reply);
+      on_loop([this, id, answer = std::move(answer)] { answer_call(id, answer); });
     });
     pause_if_pending(id);
   }
@@ -397,13 +393,13 @@ struct WebShell::Impl : EventSink {
     }
   }
 
-  void answer_call(std::uint64_t id, const nlohmann::json& answer) {
+  void answer_call(std::uint64_t id, const std::string& answer) {
     auto it = pending_calls.find(id);
     if (it == pending_calls.end()) return;
     PendingCall call = std::move(it->second);
     pending_calls.erase(it);
     if (stopping || call.held->finished) return;
-    respond(call.held->msg, 200, "application/json", to_json_text(answer));
+    respond(call.held->msg, 200, "application/json", answer);
     if (call.paused) soup_server_message_unpause(call.held->msg);
   }
 
@@ -413,8 +409,9 @@ struct WebShell::Impl : EventSink {
                                  ? request.value().value("timeoutMs", nlohmann::json())
                                  : nlohmann::json();
     const std::uint64_t id = hold_call(msg);
-    update->check(timeout, [this, id](const nlohmann::json& answer) {
-      on_loop([this, id, answer] { answer_call(id, answer); });
+    update->check(timeout, [this, id](Reply reply) {
+      std::string answer = answer_text(std::nullopt, reply);
+      on_loop([this, id, answer = std::move(answer)] { answer_call(id, answer); });
     });
     pause_if_pending(id);
   }
@@ -429,16 +426,20 @@ struct WebShell::Impl : EventSink {
     const std::uint64_t id = next_call++;
     installs.emplace(id, std::make_unique<HeldMessage>(msg));
     update->download_and_install(
-        [this, id](const nlohmann::json& event) { on_loop([this, id, event] { install_line(id, event, false); }); },
-        [this, id](const nlohmann::json& answer) { on_loop([this, id, answer] { install_line(id, answer, true); }); });
+        [this, id](const nlohmann::json& event) {
+          on_loop([this, id, line = to_json_text(event)] { install_line(id, line, false); });
+        },
+        [this, id](Reply reply) {
+          on_loop([this, id, line = answer_text(std::nullopt, reply)] { install_line(id, line, true); });
+        });
   }
 
-  void install_line(std::uint64_t id, const nlohmann::json& line, bool last) {
+  void install_line(std::uint64_t id, const std::string& line, bool last) {
     auto it = installs.find(id);
     if (it == installs.end()) return;
     SoupServerMessage* msg = it->second->msg;
     if (!stopping && !it->second->finished) {
-      const std::string text = to_json_text(line) + "\n";
+      const std::string text = line + "\n";
       SoupMessageBody* body = soup_server_message_get_response_body(msg);
       soup_message_body_append(body, SOUP_MEMORY_COPY, text.data(), text.size());
       if (last) soup_message_body_complete(body);
@@ -452,7 +453,7 @@ struct WebShell::Impl : EventSink {
     hand_over({bound_port, gate->secret()});
     const std::string failure = update->restart();
     withdraw_resume();
-    respond(msg, 200, "application/json", to_json_text({{"err", failure}}));
+    respond(msg, 200, "application/json", answer_text(std::nullopt, Reply::failure(failure)));
   }
 
   void open_event_stream(SoupServerMessage* msg, const std::string& label) {
@@ -473,8 +474,7 @@ struct WebShell::Impl : EventSink {
   void push_event(const std::string& event, const std::optional<std::string>& target,
                   const nlohmann::json& payload) {
     streams.remove_if([](const EventStream& stream) { return stream.held->finished; });
-    const std::string frame =
-        "data: " + to_json_text({{"event", event}, {"payload", payload}}) + "\n\n";
+    const std::string frame = "data: " + window_event_text(event, payload) + "\n\n";
     for (auto& stream : streams) {
       if (target && stream.label != *target) continue;
       soup_message_body_append(soup_server_message_get_response_body(stream.held->msg),

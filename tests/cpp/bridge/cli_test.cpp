@@ -65,6 +65,20 @@ TEST(StdioMode, BadLinesGetAnErrorLineAndTheBridgeKeepsGoing) {
   EXPECT_EQ(lines[4], (nlohmann::json{{"id", 9}, {"err", "comando nothing_here nao encontrado"}}));
 }
 
+// Readers of the lines may match them as text, so members come in the documented order.
+TEST(StdioMode, AnswersAndEventsWriteTheirMembersInTheDocumentedOrder) {
+  auto run = run_ondalume({"--stdio"},
+                          "{\"cmd\":\"nothing_here\",\"id\":1}\n"
+                          "{\"args\":{\"action\":\"toggle\"},\"cmd\":\"mini_player_action\",\"id\":2}\n"
+                          "{\"id\":3}\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"id\":1,\"err\":\"comando nothing_here nao encontrado\"}\n"
+            "{\"event\":\"mini-player-action\",\"target\":\"main\",\"payload\":{\"action\":\"toggle\",\"value\":null}}\n"
+            "{\"id\":2,\"ok\":null}\n"
+            "{\"id\":3,\"err\":\"chamada invalida: falta o campo cmd\"}\n");
+}
+
 TEST(CommandLine, UnknownOptionsAndUnreadableEndpointFilesStopTheProgram) {
   EXPECT_EQ(run_ondalume({"--bogus"}).exit_code, 2);
   EXPECT_EQ(run_ondalume({"--endpoints", "/nonexistent/endpoints.json", "--stdio"}).exit_code, 2);

@@ -1,0 +1,50 @@
+#include "bridge/call_protocol.hpp"
+
+#include "bridge/call_json.hpp"
+
+namespace ondalume {
+
+namespace {
+
+// Each member's name as a JSON key, then its value: the text keeps the order written here,
+// which a JSON object value would not (it sorts its keys).
+std::string member(const char* name, const nlohmann::json& value) {
+  return std::string("\"") + name + "\":" + to_json_text(value);
+}
+
+}  // namespace
+
+nlohmann::json id_of(const nlohmann::json& message) {
+  return message.is_object() ? message.value("id", nlohmann::json(nullptr)) : nlohmann::json(nullptr);
+}
+
+Result<CallRequest> read_call(const nlohmann::json& message) {
+  if (!message.is_object()) return fail(call_errors::kNotAnObject);
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return fail(call_errors::kNoCommand);
+  CallRequest call;
+  if (auto id = message.find("id"); id != message.end()) call.id = *id;
+  call.cmd = cmd->get<std::string>();
+  call.args = message.value("args", nlohmann::json::object());
+  return call;
+}
+
+std::string answer_text(const std::optional<nlohmann::json>& id, const Reply& reply) {
+  std::string text = "{";
+  if (id) text += member("id", *id) + ",";
+  text += reply.ok ? member("ok", reply.value) : member("err", reply.error);
+  return text + "}";
+}
+
+std::string event_text(const std::string& event, const std::optional<std::string>& target,
+                       const nlohmann::json& payload) {
+  return "{" + member("event", event) + "," +
+         member("target", target ? nlohmann::json(*target) : nlohmann::json(nullptr)) + "," +
+         member("payload", payload) + "}";
+}
+
+std::string window_event_text(const std::string& event, const nlohmann::json& payload) {
+  return "{" + member("event", event) + "," + member("payload", payload) + "}";
+}
+
+}  // namespace ondalume
