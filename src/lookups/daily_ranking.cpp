@@ -50,15 +50,15 @@ Result<std::string> fetch_document(const std::string& address, const RankingOpti
   if (!client) return fail(client.error());
   FetchResult fetched = client.value().get(address, {"Cache-Control: no-cache"}, kRankingBodyLimit);
   switch (fetched.failure) {
-    case FetchFailure::None:
+    case HttpFailure::None:
       return std::move(fetched.response.body);
-    case FetchFailure::Send:
+    case HttpFailure::Send:
       return fail(msg::kRequest + fetched.error);
-    case FetchFailure::Status:
+    case HttpFailure::Status:
       return fail(msg::kStatus + fetched.error);
-    case FetchFailure::Body:
+    case HttpFailure::Body:
       return fail(msg::kRead + fetched.error);
-    case FetchFailure::TooLarge:
+    case HttpFailure::TooLarge:
       return fail(msg::kTooLarge);
   }
   return fail(msg::kRead + fetched.error);

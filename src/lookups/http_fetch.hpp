@@ -5,11 +5,11 @@
 // as the body passes it: a hostile or broken server cannot make us buffer more.
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/result.hpp"
+#include "http/transfer.hpp"
 
 namespace ondalume {
 
@@ -25,20 +25,11 @@ struct HttpResponse {
   std::string body;
 };
 
-// Which step of a request went wrong; each feature words these differently.
-enum class FetchFailure {
-  None,
-  Send,      // no response head: bad address, name resolution, connection, time-out, redirect loop
-  Status,    // the response status is 400 to 599
-  Body,      // the body could not be read whole (connection lost, overall time-out)
-  TooLarge,  // the body passed the size limit; reading stopped there
-};
-
 struct FetchResult {
-  FetchFailure failure = FetchFailure::None;
+  HttpFailure failure = HttpFailure::None;
   std::string error;  // the HTTP client's own text when failure != None
   HttpResponse response;
-  bool ok() const { return failure == FetchFailure::None; }
+  bool ok() const { return failure == HttpFailure::None; }
 };
 
 class HttpClient {
@@ -51,11 +42,10 @@ class HttpClient {
                   std::size_t body_limit);
 
  private:
-  struct Handle;
-  HttpClient(HttpClientSettings settings, std::shared_ptr<Handle> handle);
+  HttpClient(HttpClientSettings settings, HttpSession session);
 
   HttpClientSettings settings_;
-  std::shared_ptr<Handle> handle_;  // reused by every request of the call (keeps connections)
+  HttpSession session_;  // reused by every request of the call (keeps connections)
 };
 
 }  // namespace ondalume

@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "http/transfer.hpp"
 
 namespace ondalume {
 
@@ -15,19 +16,6 @@ struct HttpTimeouts {
   std::chrono::milliseconds connect{8000};
   std::chrono::milliseconds total{15000};  // connecting, the head and the body together
 };
-
-struct ResponseHead {
-  long status = 0;
-  // In arrival order, values without surrounding spaces and tabs.
-  std::vector<std::pair<std::string, std::string>> headers;
-  // The first header of that name (compared without regard to case), or nullptr.
-  const std::string* find(std::string_view name) const;
-  // Keeps one received "Name: value" line (line end included or not); a line without a
-  // colon is dropped.
-  void add_line(std::string_view line);
-};
-
-enum class Flow { Continue, Stop };
 
 struct StreamGet {
   std::string url;

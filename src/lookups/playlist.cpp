@@ -7,13 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "http/user_agent.hpp"
 #include "lookups/http_stream.hpp"
 
 namespace ondalume {
 
 namespace {
 
-constexpr const char* kUserAgent = "Ondalume/0.1 (playlist reader)";
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -104,7 +104,7 @@ Result<std::optional<std::string>> fetch_playlist(const std::string& url,
   std::string body;
   StreamGet request;
   request.url = url;
-  request.user_agent = kUserAgent;
+  request.user_agent = product_user_agent("playlist reader");
   request.timeouts = {timeouts.connect, timeouts.total};
   request.on_head = [&](const ResponseHead& head) {
     // An address named like a playlist that answers with audio is the stream after all.

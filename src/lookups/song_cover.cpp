@@ -170,14 +170,14 @@ Result<std::optional<fs::path>> musicbrainz_cover(HttpClient& client, const Endp
                                                   const fs::path& stem) {
   FetchResult search = client.get(search_address(endpoints, title, artist), {}, kSearchBodyLimit);
   switch (search.failure) {
-    case FetchFailure::None:
+    case HttpFailure::None:
       break;
-    case FetchFailure::Send:
+    case HttpFailure::Send:
       return fail(msg::kSearch + search.error);
-    case FetchFailure::Status:
+    case HttpFailure::Status:
       return fail(msg::kSearchStatus + search.error);
-    case FetchFailure::Body:
-    case FetchFailure::TooLarge:
+    case HttpFailure::Body:
+    case HttpFailure::TooLarge:
       return fail(msg::kSearchData + search.error);
   }
   auto ranked = rank_cover_candidates(search.response.body, title);

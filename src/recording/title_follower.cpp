@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "http/user_agent.hpp"
 #include "lookups/http_stream.hpp"
 #include "lookups/stream_metadata.hpp"
 
@@ -10,7 +11,6 @@ namespace ondalume {
 
 namespace {
 
-constexpr const char* kUserAgent = "Ondalume/0.1 (title follower)";
 constexpr std::chrono::milliseconds kFirstRetry{1000};
 constexpr std::chrono::milliseconds kLongestRetry{60000};
 // The stream is read in gulps: after each chunk the follower waits this long while the
@@ -100,7 +100,7 @@ bool TitleFollower::follow_once() {
   auto flow = [this] { return stopping_ ? Flow::Stop : Flow::Continue; };
   StreamGet request;
   request.url = url_;
-  request.user_agent = kUserAgent;
+  request.user_agent = product_user_agent("title follower");
   request.headers = {"Icy-MetaData: 1", "Accept: audio/*;q=1.0, */*;q=0.1"};
   request.timeouts.total = std::chrono::milliseconds(0);  // as long as the recording runs
   request.on_head = [&](const ResponseHead& head) {
