@@ -5,18 +5,16 @@
 // stream they name.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import http from 'node:http';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
+import { directoryStation as station, makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { openCleanMainPage, useShellSession } from './lib/ondalume.mjs';
 
-let scratch, stream, services, session, shell, browser;
+let stream, services, tone;
 let directory = () => ({ status: 200, body: { items: [] } });
-const servers = [];
 
 /**
  * An MP3 station whose broadcast can be cut: `cut()` drops every listener and answers nobody
@@ -59,34 +57,21 @@ async function startCuttableStream(audio, { hang = false } = {}) {
         server.close(() => resolve());
       }),
   };
-  servers.push(handle);
-  return handle;
+  return session.closeLater(handle);
 }
 
-let tone;
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-live-hold-'));
+const session = useShellSession('ondalume-live-hold-', async ({ scratch, closeLater }) => {
   const file = makeMp3(path.join(scratch, 'tone.mp3'), 4);
   tone = await readFile(file);
-  stream = await startStreamServer({ file, title: 'Artista - Musica' });
-  services = await startJsonServer({
+  stream = closeLater(await startStreamServer({ file, title: 'Artista - Musica' }));
+  services = closeLater(await startJsonServer({
     '/api/v1/radios': () => directory(),
     '/radio.pls': () => ({ headers: { 'Content-Type': 'audio/x-scpls' }, body: `[playlist]\nNumberOfEntries=1\nFile1=${stream.url}?via=pls\nLength1=-1\n` }),
     '/radio.m3u': () => ({ headers: { 'Content-Type': 'audio/x-mpegurl' }, body: `#EXTM3U\n#EXTINF:-1,Teste\n${stream.url}?via=m3u\n` }),
-  });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
+  }));
+  return { endpoints: { api: services.url, site: services.url } };
 });
 
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await stream?.close();
-  for (const s of servers) await s.close();
-  await rm(scratch, { recursive: true, force: true });
-});
-
-const station = (id, name, streamUrl) => ({ id, name, streamUrl, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
 const statusLine = (page) => page.locator('[data-role=status-line]');
 const eyebrow = (page) => page.locator('.now-eyebrow');
 const noticeText = (page) => page.locator('.notice .notice-text');
@@ -96,7 +81,7 @@ const card = (page, id) => page.locator(`.station-card[data-station-id="${id}"]`
 /** The main page on a fresh storage, its directory of `stations` synchronised. */
 async function openMain(stations, { clock = false } = {}) {
   directory = () => ({ status: 200, body: { items: stations } });
-  const page = await openCleanMainPage(browser, shell.origin, { clock: clock ? new Date() : undefined });
+  const page = await openCleanMainPage(session.browser, session.shell.origin, { clock: clock ? new Date() : undefined });
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
   return page;
 }
@@ -196,7 +181,7 @@ test('.pls and .m3u stations play, and record, the stream they name', async () =
   await card(page, 'm3u').click();
   await playingFrom(page, `${stream.url}?via=m3u`);
 
-  const folder = path.join(scratch, 'gravacoes');
+  const folder = path.join(session.scratch, 'gravacoes');
   const file = await page.evaluate(
     (args) => window.__ONDALUME__.invoke('start_recording', args),
     { radioName: 'Rádio PLS', streamUrl: `${services.url}/radio.pls`, outputDir: folder },

@@ -2,37 +2,23 @@
 // page's state after its "snapshot", and its controls reach the main page's live player
 // through `mini_player_action` and the relayed "mini-player-action" event.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
+import { directoryStation, makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { openCleanMainPage, useShellSession } from './lib/ondalume.mjs';
 
-let scratch, stream, services, session, shell, browser;
-
-const station = (id, name) => ({ id, name, streamUrl: stream.url, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
-
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-mini-'));
-  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), title: 'Artista - Musica' });
-  services = await startJsonServer({
+const session = useShellSession('ondalume-mini-', async ({ scratch, closeLater }) => {
+  const stream = closeLater(await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), title: 'Artista - Musica' }));
+  const station = (id, name) => directoryStation(id, name, stream.url);
+  const services = closeLater(await startJsonServer({
     '/api/v1/radios': () => ({ status: 200, body: { items: [station('teste', 'Rádio Teste'), station('outra', 'Rádio Outra')] } }),
-  });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await stream?.close();
-  await rm(scratch, { recursive: true, force: true });
+  }));
+  return { endpoints: { api: services.url, site: services.url } };
 });
 
 async function openMain() {
-  const page = await openCleanMainPage(browser, shell.origin);
+  const page = await openCleanMainPage(session.browser, session.shell.origin);
   await page.locator('.notice .notice-text').filter({ hasText: 'sincronizadas' }).waitFor();
   return page;
 }
@@ -43,8 +29,8 @@ test('the mini page mirrors the main page and its controls drive the main page',
   const main = await openMain();
   await main.locator('.station-card[data-station-id="teste"]').click();
 
-  const mini = await browser.newPage();
-  await mini.goto(shell.origin + '/?mini=1');
+  const mini = await session.browser.newPage();
+  await mini.goto(session.shell.origin + '/?mini=1');
   // the snapshot brings the main page's state at once, whatever the initial one was
   await mini.locator('.mini-name').filter({ hasText: 'Rádio Teste' }).waitFor();
   assert.equal(await mini.locator('[data-role=mini-metadata]').textContent(), 'Pronta para tocar');
@@ -81,10 +67,10 @@ test('the mini page mirrors the main page and its controls drive the main page',
 });
 
 test('outside the application the mini page keeps its initial state and reports controls as unreachable', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   // without the shell's script the page is an ordinary web page
   await page.route('**/__ondalume/bridge.js', (route) => route.abort());
-  await page.goto(shell.origin + '/?mini=1');
+  await page.goto(session.shell.origin + '/?mini=1');
   assert.equal(await page.evaluate(() => window.__ONDALUME__), undefined);
   assert.equal(await page.locator('.mini-name').textContent(), 'Ondalume');
   assert.equal(await page.locator('[data-role=mini-metadata]').textContent(), 'Selecione uma rádio');

@@ -5,32 +5,21 @@
 // radio icon, a failed sync keeps the list, and a 10,000-station catalogue with a favourite
 // survives a reload with no sync due.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { makeMp3, startStreamServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, openSeededPage, startShellSession } from './lib/ondalume.mjs';
+import { openCleanMainPage, openSeededPage, useShellSession } from './lib/ondalume.mjs';
 import { generatedStations, recordedStations, startRadioBrowser, STATIONS_PATH } from './lib/radio_browser.mjs';
 
-let scratch, stream, directory, session, shell, browser;
+let stream, directory;
 let stations = (origin) => recordedStations({ stream: new URL(stream.url).origin, origin });
 
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-open-directory-'));
-  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4) });
-  directory = await startRadioBrowser({ stations: (origin) => stations(origin) });
+const session = useShellSession('ondalume-open-directory-', async ({ scratch, closeLater }) => {
+  stream = closeLater(await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4) }));
+  directory = closeLater(await startRadioBrowser({ stations: (origin) => stations(origin) }));
   // map tiles from the stand-in too (it has none): nothing leaves the machine
-  session = await startShellSession({ endpoints: { radiobrowser: directory.url, tiles: `${directory.url}/tiles/{z}/{x}/{y}.png` } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await directory?.close();
-  await stream?.close();
-  await rm(scratch, { recursive: true, force: true });
+  return { endpoints: { radiobrowser: directory.url, tiles: `${directory.url}/tiles/{z}/{x}/{y}.png` } };
 });
 
 /** Where a coordinate lies on the dial's map, which opens on the default listening point at zoom 4. */
@@ -52,7 +41,7 @@ const notice = (page, text) => page.locator('.notice .notice-text').filter({ has
 const card = (page, name) => page.locator('.station-card', { has: page.locator('.card-name', { hasText: new RegExp(`^${name}$`) }) });
 
 async function openSynced() {
-  const page = await openCleanMainPage(browser, shell.origin, { viewport: { width: 1400, height: 1000 } });
+  const page = await openCleanMainPage(session.browser, session.shell.origin, { viewport: { width: 1400, height: 1000 } });
   await notice(page, 'rádios sincronizadas automaticamente.');
   return page;
 }
@@ -162,7 +151,7 @@ test('10,000 stations: the catalogue and a favourite survive a reload, and no sy
 
 test('a catalogue an older version kept in local storage moves to the new store once', async () => {
   const legacy = [{ id: 'local-1', name: 'Minha Rádio', city: 'Pelotas', state: 'RS', category: '', logo: '', streamUrl: stream.url, notes: 'antiga', favorite: true, source: 'local' }];
-  const page = await openSeededPage(browser, shell.origin, {
+  const page = await openSeededPage(session.browser, session.shell.origin, {
     'ondalume.radios.v1': JSON.stringify(legacy),
     'ondalume.radios-last-sync.v1': String(Date.now()),
   });

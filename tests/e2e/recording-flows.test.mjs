@@ -3,17 +3,16 @@
 // delete with the confirmation; a scheduled entry started and stopped by the page's clock; and
 // the warning when the file being recorded stops growing.
 import assert from 'node:assert/strict';
-import { mkdtemp, readdir, rm, stat } from 'node:fs/promises';
+import { mkdtemp, readdir, stat } from 'node:fs/promises';
 import http from 'node:http';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { startShellSession } from './lib/ondalume.mjs';
-import { nav, noticeText, openRecordingPage, probeSeconds } from './lib/recording_page.mjs';
+import { directoryStation, makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { useShellSession } from './lib/ondalume.mjs';
+import { nav, noticeText, openRecordingPage, openScheduledPage, probeSeconds } from './lib/recording_page.mjs';
 
-let scratch, stream, frozen, services, session, shell, browser;
+let frozen;
 
 /** A stream that sends a few seconds of audio at once and then nothing, keeping the line open. */
 async function startFrozenStream(file) {
@@ -37,33 +36,21 @@ async function startFrozenStream(file) {
   };
 }
 
-const station = (id, name, streamUrl) => ({ id, name, streamUrl, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
-
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-recording-'));
-  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), bytesPerSecond: 16_000 });
-  frozen = await startFrozenStream(makeMp3(path.join(scratch, 'short.mp3'), 4));
-  services = await startJsonServer({
-    '/api/v1/radios': { items: [station('teste', 'Rádio Teste', stream.url), station('parada', 'Rádio Parada', frozen.url)] },
-  });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
+const session = useShellSession('ondalume-recording-', async ({ scratch, closeLater }) => {
+  const stream = closeLater(await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), bytesPerSecond: 16_000 }));
+  frozen = closeLater(await startFrozenStream(makeMp3(path.join(scratch, 'short.mp3'), 4)));
+  const services = closeLater(await startJsonServer({
+    '/api/v1/radios': { items: [directoryStation('teste', 'Rádio Teste', stream.url), directoryStation('parada', 'Rádio Parada', frozen.url)] },
+  }));
+  return { endpoints: { api: services.url, site: services.url } };
 });
 
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await stream?.close();
-  await frozen?.close();
-  await rm(scratch, { recursive: true, force: true });
-});
-
-const openMain = (folder, options) => openRecordingPage(browser, shell.origin, folder, options);
+const openMain = (folder, options) => openRecordingPage(session.browser, session.shell.origin, folder, options);
 
 const kb = (bytes) => (bytes < 1048576 ? `${Math.max(1, Math.round(bytes / 1024))} KB` : `${(bytes / 1048576).toFixed(1)} MB`);
 
 test('record from the player bar, list, play and seek, cut a copy in the editor, delete it', async () => {
-  const folder = await mkdtemp(path.join(scratch, 'manual-'));
+  const folder = await mkdtemp(path.join(session.scratch, 'manual-'));
   let page = await openMain(folder);
   await page.locator('.station-card[data-station-id="teste"]').click();
   await page.getByRole('button', { name: 'Gravar agora' }).click();
@@ -124,18 +111,14 @@ test('record from the player bar, list, play and seek, cut a copy in the editor,
 });
 
 test('a schedule for the current minute starts within 15 s and stops at its end minute', async () => {
-  const folder = await mkdtemp(path.join(scratch, 'scheduled-'));
-  const start = new Date();
-  start.setHours(22, 0, 0, 0);
-  start.setSeconds(-8); // 21:59:52
-  const day = new Date(start.getTime() + 60_000).getDay();
-  const page = await openMain(folder, {
-    clock: start,
-    schedules: [{ id: 'schedule-1', radioId: 'teste', startTime: '22:00', endTime: '22:01', days: [day], enabled: true }],
+  const folder = await mkdtemp(path.join(session.scratch, 'scheduled-'));
+  const { page, runToStart } = await openScheduledPage(session.browser, session.shell.origin, folder, {
+    radioId: 'teste',
+    radioName: 'Rádio Teste',
+    endTime: '22:01',
   });
   await nav(page, 'Gravações');
-  await page.clock.runFor(20_000); // to 22:00:13: a check falls inside the start minute
-  await noticeText(page).filter({ hasText: 'Gravação agendada de Rádio Teste iniciada em segundo plano.' }).waitFor({ timeout: 15_000 });
+  await runToStart();
   const card = page.locator('[data-role=running-card]');
   assert.match(await card.textContent(), /^GRAVAÇÃO AGENDADA EM SEGUNDO PLANORádio Teste/);
 
@@ -155,7 +138,7 @@ test('a schedule for the current minute starts within 15 s and stops at its end 
 });
 
 test('a recording whose file stops growing shows a warning on the card and in the player bar', async () => {
-  const folder = await mkdtemp(path.join(scratch, 'stalled-'));
+  const folder = await mkdtemp(path.join(session.scratch, 'stalled-'));
   const page = await openMain(folder, { clock: new Date() });
   await page.locator('.station-card[data-station-id="parada"]').click();
   await page.getByRole('button', { name: 'Gravar agora' }).click();

@@ -4,45 +4,31 @@
 // it could never keep; and a scheduled recording whose end passed while the page's clock
 // jumped ahead still stops.
 import assert from 'node:assert/strict';
-import { mkdtemp, readdir, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdtemp, readdir } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { startShellSession } from './lib/ondalume.mjs';
-import { nav, noticeText, openRecordingPage, probeSeconds } from './lib/recording_page.mjs';
+import { directoryStation, makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { useShellSession } from './lib/ondalume.mjs';
+import { nav, noticeText, openRecordingPage, openScheduledPage, probeSeconds } from './lib/recording_page.mjs';
 
-let scratch, stream, services, session, shell, browser;
-
-const station = (id, name, streamUrl) => ({ id, name, streamUrl, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
-
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-trust-'));
-  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), bytesPerSecond: 16_000 });
+const session = useShellSession('ondalume-trust-', async ({ scratch, closeLater }) => {
+  const stream = closeLater(await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), bytesPerSecond: 16_000 }));
   // the same server answers 404 for the station that is off the air
-  services = await startJsonServer({
+  const services = closeLater(await startJsonServer({
     '/api/v1/radios': () => ({
-      body: { items: [station('teste', 'Rádio Teste', stream.url), station('fora', 'Rádio Fora', `${services.url}/fora-do-ar`)] },
+      body: { items: [directoryStation('teste', 'Rádio Teste', stream.url), directoryStation('fora', 'Rádio Fora', `${services.url}/fora-do-ar`)] },
     }),
-  });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await stream?.close();
-  await rm(scratch, { recursive: true, force: true });
+  }));
+  return { endpoints: { api: services.url, site: services.url } };
 });
 
 const indicator = (page) => page.locator('[data-role=recording-indicator]');
 
-const openMain = (folder, options) => openRecordingPage(browser, shell.origin, folder, options);
+const openMain = (folder) => openRecordingPage(session.browser, session.shell.origin, folder);
 
 test('a page reloaded during a recording shows it with its true time and stops it; the new file can be cut at once', async () => {
-  const folder = await mkdtemp(path.join(scratch, 'reload-'));
+  const folder = await mkdtemp(path.join(session.scratch, 'reload-'));
   const page = await openMain(folder);
   await page.locator('.station-card[data-station-id="teste"]').click();
   await page.getByRole('button', { name: 'Gravar agora' }).click();
@@ -73,7 +59,7 @@ test('a page reloaded during a recording shows it with its true time and stops i
 });
 
 test('a stream that answers 404 gives an error notice, no running indicator and no file', async () => {
-  const folder = await mkdtemp(path.join(scratch, 'missing-'));
+  const folder = await mkdtemp(path.join(session.scratch, 'missing-'));
   const page = await openMain(folder);
   await page.locator('.station-card[data-station-id="fora"]').click();
   await page.getByRole('button', { name: 'Gravar agora' }).click();
@@ -87,7 +73,7 @@ test('a stream that answers 404 gives an error notice, no running indicator and 
 });
 
 test('the schedule form refuses an empty end and an end equal to the start', async () => {
-  const page = await openMain(await mkdtemp(path.join(scratch, 'form-')));
+  const page = await openMain(await mkdtemp(path.join(session.scratch, 'form-')));
   await page.locator('.station-card[data-station-id="teste"]').click();
   await page.getByRole('button', { name: 'Agendar gravação' }).click();
   const save = page.getByRole('button', { name: 'Salvar agendamento' });
@@ -109,17 +95,13 @@ test('the schedule form refuses an empty end and an end equal to the start', asy
 });
 
 test('a scheduled recording whose end passed while the page clock jumped ahead stops at the next check', async () => {
-  const folder = await mkdtemp(path.join(scratch, 'scheduled-'));
-  const start = new Date();
-  start.setHours(22, 0, 0, 0);
-  start.setSeconds(-8); // 21:59:52
-  const day = new Date(start.getTime() + 60_000).getDay();
-  const page = await openMain(folder, {
-    clock: start,
-    schedules: [{ id: 'schedule-1', radioId: 'teste', startTime: '22:00', endTime: '22:05', days: [day], enabled: true }],
+  const folder = await mkdtemp(path.join(session.scratch, 'scheduled-'));
+  const { page, start, runToStart } = await openScheduledPage(session.browser, session.shell.origin, folder, {
+    radioId: 'teste',
+    radioName: 'Rádio Teste',
+    endTime: '22:05',
   });
-  await page.clock.runFor(20_000); // to 22:00:13: the check starts it
-  await noticeText(page).filter({ hasText: 'Gravação agendada de Rádio Teste iniciada em segundo plano.' }).waitFor({ timeout: 15_000 });
+  await runToStart();
   await page.waitForTimeout(2000); // some real audio
 
   // the computer sleeps through the end minute: the clock jumps to 22:40 without any timer

@@ -3,24 +3,19 @@
 // stream every station plays. Turning the dial with the keyboard, a dot click on the map, and
 // the band and listening point kept across leaving the view.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import http from 'node:http';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
+import { directoryStation, makeMp3, makePng, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { openCleanMainPage, useShellSession } from './lib/ondalume.mjs';
 
 const MAP_START_ZOOM = 4;
 
 /** Serves one generated PNG for every /{z}/{x}/{y}.png and records the paths asked for. */
 async function startTileServer(scratch) {
-  const file = path.join(scratch, 'tile.png');
-  const run = spawnSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0xcfe3c8:s=256x256', '-frames:v', '1', file]);
-  if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
-  const png = await readFile(file);
+  const png = await readFile(makePng(path.join(scratch, 'tile.png'), '0xcfe3c8', '256x256'));
   const requests = [];
   const server = http.createServer((request, response) => {
     requests.push(request.url);
@@ -35,18 +30,17 @@ async function startTileServer(scratch) {
   };
 }
 
-let scratch, stream, tiles, services, session, shell, browser;
+let tiles;
 
 // the default listening point stands in central Brazil (-14.235, -51.9253)
 const GOIANIA = { latitude: -16.6869, longitude: -49.2648 }; // about 390 km away
 const BRASILIA = { latitude: -15.7939, longitude: -47.8828 }; // about 470 km away
-const station = (id, name, fields) => ({ id, name, streamUrl: stream.url, playerEnabled: true, city: 'Cidade', state: 'UF', ...fields });
 
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-roziva-'));
-  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4) });
-  tiles = await startTileServer(scratch);
-  services = await startJsonServer({
+const session = useShellSession('ondalume-roziva-', async ({ scratch, closeLater }) => {
+  const stream = closeLater(await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4) }));
+  tiles = closeLater(await startTileServer(scratch));
+  const station = (id, name, fields) => directoryStation(id, name, stream.url, { city: 'Cidade', state: 'UF', ...fields });
+  const services = closeLater(await startJsonServer({
     '/api/v1/radios': {
       items: [
         station('am-sp', 'Rádio AM Paulista', { broadcastType: 'AM', frequencyUnit: 'kHz', frequency: 1230, latitude: -23.55, longitude: -46.63 }),
@@ -57,21 +51,12 @@ before(async () => {
         station('fm-south', 'Rádio Sul', { broadcastType: 'FM', frequencyUnit: 'MHz', frequency: 104.3, latitude: -30.03, longitude: -51.23 }),
       ],
     },
-  });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url, tiles: tiles.template } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await tiles?.close();
-  await stream?.close();
-  await rm(scratch, { recursive: true, force: true });
+  }));
+  return { endpoints: { api: services.url, site: services.url, tiles: tiles.template } };
 });
 
 async function openDial() {
-  const page = await openCleanMainPage(browser, shell.origin, { viewport: { width: 1400, height: 1000 } });
+  const page = await openCleanMainPage(session.browser, session.shell.origin, { viewport: { width: 1400, height: 1000 } });
   await page.locator('.notice-text').filter({ hasText: 'sincronizadas' }).waitFor();
   await page.getByRole('button', { name: 'Roziva Vivo' }).click();
   await page.locator('.dial-map .leaflet-tile-loaded').first().waitFor();

@@ -4,23 +4,11 @@
 // installing and the restart request, a download of unknown size, a failed installation and
 // trying again. The real updater route is in update-route.test.mjs.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startJsonServer } from './lib/fake_servers.mjs';
-import { startShellSession } from './lib/ondalume.mjs';
+import { emptyDirectory, useShellSession } from './lib/ondalume.mjs';
 
-let services, session, shell, browser;
-
-before(async () => {
-  services = await startJsonServer({ '/api/v1/radios': { items: [] } });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-});
+const session = useShellSession('ondalume-settings-update-', emptyDirectory);
 
 /**
  * Runs in the page before its scripts: when the shell's script defines the bridge object, the
@@ -60,9 +48,9 @@ function scriptedUpdater(script) {
 }
 
 async function openMain(script) {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.addInitScript(scriptedUpdater, script);
-  await page.goto(shell.origin + '/');
+  await page.goto(session.shell.origin + '/');
   await page.waitForSelector('.app-frame');
   return page;
 }

@@ -1,34 +1,18 @@
 // The settings, contact and about views through the web shell: the statistics consent with
 // its confirmation question, what gets counted, the contact form's rules, and the about view.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startJsonServer } from './lib/fake_servers.mjs';
-import { openSeededPage, startShellSession } from './lib/ondalume.mjs';
+import { catalogueEntry as entry, emptyDirectory, openSeededPage, useShellSession } from './lib/ondalume.mjs';
 
-let services, session, shell, browser;
-
-before(async () => {
-  services = await startJsonServer({ '/api/v1/radios': { items: [] } });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-});
+const session = useShellSession('ondalume-settings-views-', emptyDirectory);
 
 const STATS = 'ondalume.anonymous-statistics.v1';
-const entry = (id, name, source) => ({
-  id, name, city: 'Caxias do Sul', state: 'RS', category: 'Pop', logo: '', streamUrl: 'http://127.0.0.1:9/s.mp3',
-  notes: '', favorite: false, source,
-});
 
 /** A main page on a stored catalogue of one directory station and one of the user's own. */
 async function openMain({ consent = false } = {}) {
   const catalogue = [entry('radio-site', 'Rádio do Site', 'site'), entry('local-1700000000000', 'Minha Rádio', 'local')];
-  const page = await openSeededPage(browser, shell.origin, {
+  const page = await openSeededPage(session.browser, session.shell.origin, {
     'ondalume.radios.v1': JSON.stringify(catalogue),
     'ondalume.radios-last-sync.v1': String(Date.now()), // no sync now
     'ondalume.settings.v1': JSON.stringify({ folder: 'Downloads\\Ondalume', anonymousStatisticsEnabled: consent, analyticsNextAttemptAt: 0 }),
@@ -143,6 +127,6 @@ test('about: the version line and the link to the site', async () => {
   await page.getByText('Versão 0.2.8 · Canal estável').waitFor();
   const link = page.locator('.about-actions a');
   assert.equal(await link.getAttribute('target'), '_blank');
-  assert.equal(await link.getAttribute('href'), services.url);
+  assert.equal(await link.getAttribute('href'), session.endpoints.site);
   await page.close();
 });

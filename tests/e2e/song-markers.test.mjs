@@ -4,16 +4,14 @@
 // song as a copy named after it, with its own marker.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startJsonServer } from './lib/fake_servers.mjs';
-import { openSeededPage, startShellSession } from './lib/ondalume.mjs';
+import { emptyDirectory, openSeededPage, useShellSession } from './lib/ondalume.mjs';
 import { settingsText } from './lib/recording_page.mjs';
 
-let scratch, folder, services, session;
+let folder;
 const recording = 'Rádio Teste - 2026-12-15 22-48';
 const songs = [
   [0, 'Ana & "Banda" - Primeira'],
@@ -28,7 +26,7 @@ async function makeRecording(file) {
     const end = i + 1 < songs.length ? songs[i + 1][0] : 12;
     metadata.push('[CHAPTER]', 'TIMEBASE=1/1000', `START=${start * 1000}`, `END=${end * 1000}`, `title=${title}`);
   });
-  const chapters = path.join(scratch, 'chapters.txt');
+  const chapters = path.join(session.scratch, 'chapters.txt');
   await writeFile(chapters, metadata.join('\n') + '\n');
   const run = spawnSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=12',
     '-i', chapters, '-map', '0:a', '-map_chapters', '1', '-c:a', 'libmp3lame', '-b:a', '192k', file]);
@@ -40,19 +38,11 @@ function chaptersOf(file) {
   return JSON.parse(run.stdout);
 }
 
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-songs-'));
-  folder = path.join(scratch, 'gravacoes');
+const session = useShellSession('ondalume-songs-', async (held) => {
+  folder = path.join(held.scratch, 'gravacoes');
   await mkdir(folder);
   await makeRecording(path.join(folder, `${recording}.mp3`));
-  services = await startJsonServer({ '/api/v1/radios': { items: [] } });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await rm(scratch, { recursive: true, force: true });
+  return emptyDirectory(held);
 });
 
 const markerLabels = (page) =>

@@ -4,20 +4,19 @@
 // held on an earlier day, and covers taken from the chart's own pictures when MusicBrainz
 // has none, served from the cover cache through the asset scope.
 import assert from 'node:assert/strict';
-import { execFile, spawnSync } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { execFile } from 'node:child_process';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { startJsonServer } from './lib/fake_servers.mjs';
-import { ondalumeBinary, openCleanMainPage, repoRoot, startShellSession } from './lib/ondalume.mjs';
+import { makePng, startJsonServer } from './lib/fake_servers.mjs';
+import { ondalumeBinary, openCleanMainPage, repoRoot, useShellSession } from './lib/ondalume.mjs';
 
 const CHART_PATH = '/api/v2/br/music/most-played/25/songs.json';
 const RECORDED_HOST = 'https://is1-ssl.mzstatic.com';
 
-let scratch, dataHome, coverPng, services, session, browser, shell;
+let dataHome, services;
 let chartAnswer;
 
 // The recorded chart with its pictures moved to the loopback picture server.
@@ -26,13 +25,9 @@ async function recordedChart(pictureHost) {
   return JSON.parse(text.replaceAll(RECORDED_HOST, pictureHost));
 }
 
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-chart-'));
+const session = useShellSession('ondalume-chart-', async ({ scratch, closeLater }) => {
   dataHome = path.join(scratch, 'data');
-  const coverFile = path.join(scratch, 'cover.png');
-  const run = spawnSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0xee5522:s=64x64', '-frames:v', '1', coverFile]);
-  if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
-  coverPng = await readFile(coverFile);
+  const coverPng = await readFile(makePng(path.join(scratch, 'cover.png'), '0xee5522', '64x64'));
 
   // one server for the chart, the directory, MusicBrainz (which knows none of the songs) and
   // the chart's pictures, of which only the 500-pixel ones exist
@@ -41,14 +36,14 @@ before(async () => {
     '/api/v1/radios': { items: [] },
     '/ws/2/recording/': { recordings: [] },
   };
-  services = await startJsonServer(new Proxy(routes, {
+  services = closeLater(await startJsonServer(new Proxy(routes, {
     get: (table, pathname) =>
       typeof pathname === 'string' && pathname.startsWith('/image/thumb/')
         ? () => (pathname.endsWith('/500x500bb.jpg')
           ? { status: 200, body: coverPng, headers: { 'Content-Type': 'image/png' } }
           : { status: 404, body: '' })
         : table[pathname],
-  }));
+  })));
   const today = await recordedChart(services.url);
 
   // The chart of an earlier day: the first and third songs swapped, the sixth not yet in it.
@@ -78,20 +73,13 @@ before(async () => {
   await writeFile(heldFile, JSON.stringify(held));
 
   chartAnswer = () => ({ status: 200, body: today });
-  session = await startShellSession({ endpoints, env: { XDG_DATA_HOME: dataHome } });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await rm(scratch, { recursive: true, force: true });
+  return { endpoints, env: { XDG_DATA_HOME: dataHome } };
 });
 
 const noticeText = (page) => page.locator('.notice .notice-text');
 
 test('Top músicas from a loopback chart', async () => {
-  const page = await openCleanMainPage(browser, shell.origin, { viewport: { width: 1400, height: 1000 } });
+  const page = await openCleanMainPage(session.browser, session.shell.origin, { viewport: { width: 1400, height: 1000 } });
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor();
   await page.getByRole('button', { name: 'Top músicas' }).click();
   await page.locator('.podium-song').first().waitFor();

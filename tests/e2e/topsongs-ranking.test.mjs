@@ -4,14 +4,12 @@
 // songs without a cover show the fallback picture, and a failing ranking server gives the
 // view's warnings while the last ranking stays on screen.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startJsonServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, startShellSession } from './lib/ondalume.mjs';
+import { makePng, startJsonServer } from './lib/fake_servers.mjs';
+import { openCleanMainPage, useShellSession } from './lib/ondalume.mjs';
 
 const RANKING_PATH = '/rankings/json/ranking_dia.json';
 const RANKING = {
@@ -27,18 +25,14 @@ const RANKING = {
   ],
 };
 
-let scratch, coverPng, ranking, covers, session, shell, browser;
+let covers;
 let rankingAnswer = () => ({ status: 200, body: RANKING });
 
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-topsongs-'));
-  const coverFile = path.join(scratch, 'cover.png');
-  const run = spawnSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0x2255ee:s=64x64', '-frames:v', '1', coverFile]);
-  if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
-  coverPng = await readFile(coverFile);
-  ranking = await startJsonServer({ [RANKING_PATH]: () => rankingAnswer(), '/api/v1/radios': { items: [] } });
+const session = useShellSession('ondalume-topsongs-', async ({ scratch, closeLater }) => {
+  const coverPng = await readFile(makePng(path.join(scratch, 'cover.png'), '0x2255ee', '64x64'));
+  const ranking = closeLater(await startJsonServer({ [RANKING_PATH]: () => rankingAnswer(), '/api/v1/radios': { items: [] } }));
   // one song has a release with a front cover; the search finds nothing for the others
-  covers = await startJsonServer({
+  covers = closeLater(await startJsonServer({
     '/ws/2/recording/': (request) => {
       const query = new URL(request.url, 'http://x').searchParams.get('query') ?? '';
       const found = query.includes('Canção do Mar');
@@ -48,23 +42,15 @@ before(async () => {
       };
     },
     '/release/rel-1/front-500': () => ({ status: 200, body: coverPng, headers: { 'Content-Type': 'image/png' } }),
-  });
-  session = await startShellSession({
+  }));
+  return {
     endpoints: { api: ranking.url, site: ranking.url, musicbrainz: covers.url, coverart: covers.url },
     env: { XDG_DATA_HOME: path.join(scratch, 'data') },
-  });
-  ({ shell, browser } = session);
-});
-
-after(async () => {
-  await session?.close();
-  await ranking?.close();
-  await covers?.close();
-  await rm(scratch, { recursive: true, force: true });
+  };
 });
 
 async function openMain() {
-  const page = await openCleanMainPage(browser, shell.origin, { viewport: { width: 1400, height: 1000 } });
+  const page = await openCleanMainPage(session.browser, session.shell.origin, { viewport: { width: 1400, height: 1000 } });
   // the directory sync shortly after start shows its own notice; let it pass first, so it
   // cannot replace the notices under test
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor();
@@ -109,7 +95,7 @@ test('the ranking loads into podium and list, with cached covers and the fallbac
   assert.equal(sources.filter((src) => src.includes('cover-fallback')).length, 4);
   const fallback = await page.locator('.podium-song.place-2 img.song-cover').evaluate((img) => [img.complete, img.naturalWidth]);
   assert.deepEqual(fallback, [true, 512]);
-  const cached = await readdir(path.join(scratch, 'data', 'br.com.ondalume.desktop', 'top-song-covers'));
+  const cached = await readdir(path.join(session.scratch, 'data', 'br.com.ondalume.desktop', 'top-song-covers'));
   assert.equal(cached.length, 1);
   // the song without an artist is answered by the backend without a search
   const searches = () => covers.requests.filter((r) => r.url.startsWith('/ws/2/recording/')).length;

@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 
 import { CHROMIUM, CHROMIUM_ARGS } from './lib/browser.mjs';
 import { repoRoot } from './lib/ondalume.mjs';
+import { radioBrowserStation } from './lib/radio_browser.mjs';
 
 const dist = process.env.ONDALUME_UI_DIST ?? join(repoRoot, 'ui/dist');
 const artifacts = process.env.ONDALUME_ARTIFACTS ?? join(repoRoot, 'artifacts');
@@ -18,13 +19,12 @@ const artifacts = process.env.ONDALUME_ARTIFACTS ?? join(repoRoot, 'artifacts');
 // The open directory as the page reaches it: Radio Browser's server list, then one server.
 const SERVER_LIST = 'https://all.api.radio-browser.info/json/servers';
 const DIRECTORY = 'https://de1.api.radio-browser.info/json/stations/bycountrycodeexact/BR?hidebroken=true';
-const rb = (uuid, name, fields) => ({ stationuuid: uuid, name, url: `http://127.0.0.1:9/${uuid}.mp3`, url_resolved: '', homepage: '', favicon: '', tags: '', state: '', lastcheckok: 1, geo_lat: null, geo_long: null, ...fields });
 const items = [
-  rb('poa-1', 'Gaúcha Sul', { state: 'Rio Grande do Sul', tags: 'Notícias,FM 93.7' }),
-  rb('sp-am', 'Bandeirantes São Paulo', { state: 'São Paulo', tags: 'Esportes,AM 540' }),
-  rb('xss', '<img src=x onerror="window.__pwned=1">', { state: 'rio grande do sul', tags: 'Pop,107.9 FM' }),
-  rb('off', 'Desligada', { lastcheckok: 0 }),
-  rb('rtmp', 'Outro esquema', { url: 'rtmp://127.0.0.1/e' }),
+  radioBrowserStation('poa-1', 'Gaúcha Sul', { state: 'Rio Grande do Sul', tags: 'Notícias,FM 93.7' }),
+  radioBrowserStation('sp-am', 'Bandeirantes São Paulo', { state: 'São Paulo', tags: 'Esportes,AM 540' }),
+  radioBrowserStation('xss', '<img src=x onerror="window.__pwned=1">', { state: 'rio grande do sul', tags: 'Pop,107.9 FM' }),
+  radioBrowserStation('off', 'Desligada', { lastcheckok: 0 }),
+  radioBrowserStation('rtmp', 'Outro esquema', { url: 'rtmp://127.0.0.1/e' }),
 ];
 
 let server, origin, browser;

@@ -3,40 +3,28 @@
 // pauses, and reports a stream that cannot be reached. Also the theme travelling between the
 // main and the mini page through local storage.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
-import { openCleanMainPage, repoRoot, startShellSession } from './lib/ondalume.mjs';
+import { directoryStation as station, makeMp3, startJsonServer, startStreamServer } from './lib/fake_servers.mjs';
+import { openCleanMainPage, repoRoot, useShellSession } from './lib/ondalume.mjs';
 
 const artifacts = process.env.ONDALUME_ARTIFACTS ?? path.join(repoRoot, 'artifacts');
 
-let scratch, stream, services, session, shell, browser;
+let stream, services;
 let directory = () => ({ status: 200, body: { items: [] } });
 
-before(async () => {
-  scratch = await mkdtemp(path.join(tmpdir(), 'ondalume-ui-live-'));
-  stream = await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), title: 'Artista - Musica' });
-  services = await startJsonServer({ '/api/v1/radios': () => directory() });
-  session = await startShellSession({ endpoints: { api: services.url, site: services.url } });
-  ({ shell, browser } = session);
+const session = useShellSession('ondalume-ui-live-', async ({ scratch, closeLater }) => {
+  stream = closeLater(await startStreamServer({ file: makeMp3(path.join(scratch, 'tone.mp3'), 4), title: 'Artista - Musica' }));
+  services = closeLater(await startJsonServer({ '/api/v1/radios': () => directory() }));
   await mkdir(artifacts, { recursive: true });
+  return { endpoints: { api: services.url, site: services.url } };
 });
-
-after(async () => {
-  await session?.close();
-  await services?.close();
-  await stream?.close();
-  await rm(scratch, { recursive: true, force: true });
-});
-
-const station = (id, name, streamUrl) => ({ id, name, streamUrl, playerEnabled: true, city: 'Porto Alegre', state: 'RS' });
 
 /** A page of the main window on a fresh storage (the profile is shared by the whole file). */
 async function openMain() {
-  const page = await openCleanMainPage(browser, shell.origin);
+  const page = await openCleanMainPage(session.browser, session.shell.origin);
   await page.waitForSelector('.station-count');
   return page;
 }
@@ -107,8 +95,8 @@ test('a failing directory keeps the stored catalogue and the last-sync time, and
 
 test('a theme stored by the main page restyles an open mini page at once', async () => {
   const main = await openMain();
-  const mini = await browser.newPage();
-  await mini.goto(shell.origin + '/?mini=1');
+  const mini = await session.browser.newPage();
+  await mini.goto(session.shell.origin + '/?mini=1');
   await main.evaluate(() => localStorage.setItem('ondalume.theme.v1', JSON.stringify({ appearance: 'dark', colorTheme: 'tuning' })));
   await mini.waitForFunction(() => document.documentElement.dataset.palette === 'tuning');
   assert.equal(await mini.evaluate(() => document.documentElement.dataset.appearance), 'dark');

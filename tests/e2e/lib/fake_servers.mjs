@@ -57,6 +57,11 @@ export async function startJsonServer(routes) {
   return { url, requests, close: closer(server, sockets) };
 }
 
+/** A playable station of the product's directory (`/api/v1/radios`), in Porto Alegre unless `fields` say otherwise. */
+export const directoryStation = (id, name, streamUrl, fields = {}) => ({
+  id, name, streamUrl, playerEnabled: true, city: 'Porto Alegre', state: 'RS', ...fields,
+});
+
 /** An ICY metadata block: one length byte (in 16-byte units), then the text padded with NULs. */
 export function icyBlock(title) {
   if (title === null) return Buffer.from([0]);
@@ -127,6 +132,13 @@ export async function startStreamServer({ file, bytesPerSecond = 16_000, metaint
 export function makeMp3(path, seconds = 3, frequency = 440) {
   const run = spawnSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `sine=frequency=${frequency}:duration=${seconds}`,
     '-ac', '2', '-ar', '44100', '-b:a', '128k', path]);
+  if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
+  return path;
+}
+
+/** Writes a PNG of one `color` (as 0xRRGGBB) of `size` (as WxH) with the real FFmpeg. */
+export function makePng(path, color, size) {
+  const run = spawnSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `color=c=${color}:s=${size}`, '-frames:v', '1', path]);
   if (run.status !== 0) throw new Error(`ffmpeg failed: ${run.stderr}`);
   return path;
 }

@@ -6,9 +6,11 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from './browser.mjs';
+import { startJsonServer } from './fake_servers.mjs';
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const ondalumeBinary = process.env.ONDALUME_BIN ?? path.join(repoRoot, 'build', 'ondalume');
@@ -97,6 +99,46 @@ export async function startShellSession(options) {
     },
   };
 }
+
+/**
+ * The before and after hooks of a file whose tests share one web shell and its browser.
+ * `setUp({ scratch, closeLater })` starts the file's loopback servers in a scratch folder made
+ * for the file (named from `prefix`), hands each to `closeLater` (which returns it) and returns
+ * the options of `startShellSession`. The object returned holds `scratch`, `endpoints` (the
+ * shell's), `shell`, `browser` and `closeLater` (for servers a test starts) once the hook has
+ * run; afterwards the session ends first, then the servers in the order given, then the
+ * scratch folder goes.
+ */
+export function useShellSession(prefix, setUp) {
+  const servers = [];
+  const held = { scratch: null, endpoints: null, shell: null, browser: null, closeLater: (server) => (servers.push(server), server) };
+  let session = null;
+  before(async () => {
+    held.scratch = await mkdtemp(path.join(tmpdir(), prefix));
+    const options = await setUp(held);
+    held.endpoints = options.endpoints;
+    session = await startShellSession(options);
+    ({ shell: held.shell, browser: held.browser } = session);
+  });
+  after(async () => {
+    await session?.close();
+    for (const server of servers) await server.close();
+    if (held.scratch) await rm(held.scratch, { recursive: true, force: true });
+  });
+  return held;
+}
+
+/** The set-up of a file whose only service is a directory without stations, on the site's address. */
+export async function emptyDirectory({ closeLater }) {
+  const services = closeLater(await startJsonServer({ '/api/v1/radios': { items: [] } }));
+  return { endpoints: { api: services.url, site: services.url } };
+}
+
+/** A station as the page stores it in its catalogue, from the directory (`site`) or the user (`local`). */
+export const catalogueEntry = (id, name, source) => ({
+  id, name, city: 'Caxias do Sul', state: 'RS', category: 'Pop', logo: '', streamUrl: 'http://127.0.0.1:9/s.mp3',
+  notes: '', favorite: false, source,
+});
 
 /**
  * A main page whose storage is emptied and given `items` (local storage key to text) before the

@@ -26,6 +26,12 @@ export async function recordedStations({ stream, origin }) {
   return text.replaceAll('{{stream}}', stream).replaceAll('{{origin}}', origin);
 }
 
+/** A station in Radio Browser's shape with only the members the page reads, streaming from nowhere. */
+export const radioBrowserStation = (uuid, name, fields) => ({
+  stationuuid: uuid, name, url: `http://127.0.0.1:9/${uuid}.mp3`, url_resolved: '', homepage: '', favicon: '', tags: '', state: '',
+  lastcheckok: 1, geo_lat: null, geo_long: null, ...fields,
+});
+
 /** `count` well-formed stations in Radio Browser's shape, all streaming from `stream`. */
 export function generatedStations(count, stream) {
   const states = ['São Paulo', 'Rio Grande do Sul', 'Bahia', 'Amazonas', 'Goiás', 'Paraná', 'Ceará', 'Minas Gerais'];

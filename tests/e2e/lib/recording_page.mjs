@@ -1,5 +1,6 @@
 // What the recording tests share: the main page on a fresh storage that records into a given
-// folder, and the length of a recorded file as ffprobe reads it.
+// folder, the same page before a scheduled recording's start, and the length of a recorded
+// file as ffprobe reads it.
 import { spawnSync } from 'node:child_process';
 
 import { openSeededPage } from './ondalume.mjs';
@@ -19,6 +20,30 @@ export async function openRecordingPage(browser, origin, folder, { clock, schedu
   if (clock) await page.clock.runFor(1000); // the directory sync waits 650 ms after start
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor({ timeout: 15_000 });
   return page;
+}
+
+/**
+ * The recording page at 21:59:52 on its clock with one schedule, of station `radioId` from 22:00
+ * to `endTime` on the day 22:00 falls on. `runToStart()` runs the clock to 22:00:13, so that a
+ * check falls inside the start minute, and waits for the notice of the recording it started.
+ */
+export async function openScheduledPage(browser, origin, folder, { radioId, radioName, endTime }) {
+  const start = new Date();
+  start.setHours(22, 0, 0, 0);
+  start.setSeconds(-8); // 21:59:52
+  const day = new Date(start.getTime() + 60_000).getDay();
+  const page = await openRecordingPage(browser, origin, folder, {
+    clock: start,
+    schedules: [{ id: 'schedule-1', radioId, startTime: '22:00', endTime, days: [day], enabled: true }],
+  });
+  return {
+    page,
+    start,
+    async runToStart() {
+      await page.clock.runFor(20_000);
+      await noticeText(page).filter({ hasText: `Gravação agendada de ${radioName} iniciada em segundo plano.` }).waitFor({ timeout: 15_000 });
+    },
+  };
 }
 
 /** The stored settings of a page that records into `folder`. */
