@@ -27,6 +27,8 @@ struct Command {
 class CommandTable {
  public:
   explicit CommandTable(std::vector<Command> commands);
+  // This table and `more`: a shell adds the commands of its own services (the updater).
+  CommandTable with(std::vector<Command> more) const;
   // Exact, case-sensitive match; nullptr when no command has that name.
   const Command* find(const std::string& name) const;
 

@@ -1,9 +1,8 @@
 #include "shell/update_bridge.hpp"
 
-#include <algorithm>
-
 #include "app/shutdown.hpp"
 #include "core/build_settings.hpp"
+#include "shell/page_bridge_object.hpp"
 #include "update/install.hpp"
 #include "update/messages.hpp"
 
@@ -12,7 +11,6 @@ namespace ondalume {
 namespace {
 
 constexpr std::chrono::milliseconds kLongestCheck{120000};
-
 
 }  // namespace
 
@@ -43,51 +41,29 @@ UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings) : 
   updater_.emplace(std::move(settings));
 }
 
-UpdateBridge::~UpdateBridge() {
-  std::list<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (auto& worker : workers) worker.join();
+std::vector<Command> UpdateBridge::commands() {
+  return {
+      {"check_update", CommandMode::Async, [this](AppContext&, const Args& args) { return check(args); }},
+      {"install_update", CommandMode::Async, [this](AppContext&, const Args&) { return download_and_install(); }},
+  };
 }
 
-void UpdateBridge::run(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
-  // A thread keeps its stack until joined: the finished ones are joined as the next starts.
-  for (const auto id : finished_) {
-    auto done = std::find_if(workers_.begin(), workers_.end(),
-                             [id](const std::thread& worker) { return worker.get_id() == id; });
-    done->join();
-    workers_.erase(done);
-  }
-  finished_.clear();
-  workers_.emplace_back([this, work = std::move(work)] {
-    work();
-    std::lock_guard lock(mutex_);
-    finished_.push_back(std::this_thread::get_id());
-  });
+Reply UpdateBridge::check(const Args& args) {
+  const auto timeout = args.optional_number("timeoutMs");
+  if (!updater_) return Reply::failure(unavailable_);
+  auto offer = updater_->check(check_timeout_from(timeout ? nlohmann::json(*timeout) : nlohmann::json()));
+  if (!offer) return Reply::failure(offer.error());
+  return Reply::success(offer.value() ? nlohmann::json(*offer.value()) : nlohmann::json(nullptr));
 }
 
-void UpdateBridge::check(const nlohmann::json& timeout, Answer answer) {
-  if (!updater_) return answer(Reply::failure(unavailable_));
-  const auto limit = check_timeout_from(timeout);
-  run([this, limit, answer = std::move(answer)] {
-    auto offer = updater_->check(limit);
-    if (!offer) return answer(Reply::failure(offer.error()));
-    answer(Reply::success(offer.value() ? nlohmann::json(*offer.value()) : nlohmann::json(nullptr)));
-  });
-}
-
-void UpdateBridge::download_and_install(EventSink on_event, Answer answer) {
-  if (!updater_) return answer(Reply::failure(unavailable_));
+Reply UpdateBridge::download_and_install() {
+  if (!updater_) return Reply::failure(unavailable_);
   // An install ends in a restart, which would cut the recording in progress.
-  if (is_recording(app_.recorder)) return answer(Reply::failure(kFinishRecordingFirst));
-  run([this, on_event = std::move(on_event), answer = std::move(answer)] {
-    auto installed = updater_->download_and_install(
-        [&on_event](const update::DownloadEvent& event) { on_event(nlohmann::json(event)); });
-    answer(installed ? Reply::success(nullptr) : Reply::failure(installed.error()));
+  if (is_recording(app_.recorder)) return Reply::failure(kFinishRecordingFirst);
+  auto installed = updater_->download_and_install([this](const update::DownloadEvent& event) {
+    if (app_.events) app_.events->emit(kUpdateProgressEvent, std::nullopt, nlohmann::json(event));
   });
+  return installed ? Reply::success(nullptr) : Reply::failure(installed.error());
 }
 
 std::string UpdateBridge::restart() {

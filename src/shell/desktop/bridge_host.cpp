@@ -5,6 +5,7 @@
 #include "shell/desktop/bridge_script.hpp"
 #include "shell/desktop/main_thread.hpp"
 #include "shell/desktop/test_hooks.hpp"
+#include "shell/page_bridge_object.hpp"
 
 namespace ondalume::desktop {
 
@@ -111,12 +112,6 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
   if (*kind == "pickFolder") {
     const std::string* title = text("title");
     return pick_folder(label, title ? *title : std::string(), std::move(answer));
-  }
-  auto answer_reply = [answer](Reply reply) { answer(answer_text(std::nullopt, reply)); };
-  if (*kind == "updateCheck") return update_.check(message.value("timeoutMs", nlohmann::json()), answer_reply);
-  if (*kind == "updateInstall") {
-    return update_.download_and_install(
-        [this, label](const nlohmann::json& event) { emit(kUpdateProgressEvent, label, event); }, answer_reply);
   }
   if (*kind == "restart") return answer(err(update_.restart()));  // only when it failed
   if (*kind == "trayHost") return answer(ok(actions_.tray_hosted && actions_.tray_hosted()));

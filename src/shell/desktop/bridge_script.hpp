@@ -1,6 +1,6 @@
 #pragma once
-// The page's side of the desktop bridge: the `window.__ONDALUME__` object, injected as a user
-// script before the page's own scripts run.
+// The desktop's transport for the page bridge object, injected as a user script before the
+// page's own scripts run: script messages with a reply, and events handed in by the shell.
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,14 +10,9 @@ namespace ondalume::desktop {
 inline constexpr const char* kBridgeChannel = "ondalume";
 // Global function the shell calls to deliver an event to this window's listeners.
 inline constexpr const char* kDeliverFunction = "__ONDALUME_DELIVER__";
-// The event that carries the download events of `updater.downloadAndInstall` to its window.
-inline constexpr const char* kUpdateProgressEvent = "__ondalume_update_progress__";
 
 // `label` is the window's label; `config` the service addresses the UI reads.
 std::string bridge_script(const std::string& label, const nlohmann::json& config);
-
-// `text` as a JavaScript string literal, for calls the shell makes in a page.
-std::string script_literal(const std::string& text);
 
 // The JavaScript statement that hands one event to a window's listeners.
 std::string deliver_event_script(const std::string& event, const nlohmann::json& payload);

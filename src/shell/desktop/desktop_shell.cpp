@@ -43,6 +43,7 @@ struct Running {
   AppContext& app;
   AppConfig config;
   std::unique_ptr<UpdateBridge> update;  // reads the program's path now, before an update
+  std::unique_ptr<CommandTable> commands;  // the program's and the updater's
   GtkApplication* application = nullptr;
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<BridgeHost> bridge;
@@ -149,7 +150,8 @@ void start_desktop_services(Running& run, GDBusConnection* bus) {
 // The windows and the tray must exist before the user can do anything; a failure here ends
 // the program with the fatal start-up message.
 void set_up(Running& run) {
-  run.dispatcher = std::make_unique<Dispatcher>(run.table, run.app);
+  run.commands = std::make_unique<CommandTable>(run.table.with(run.update->commands()));
+  run.dispatcher = std::make_unique<Dispatcher>(*run.commands, run.app);
   run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, *run.update,
                                             page_config(run.config.services, run.update->updates_from_system()));
   run.app.events = run.bridge.get();
@@ -216,7 +218,7 @@ int run_desktop_shell(const CommandTable& table, AppContext& app) {
   int status = g_application_run(G_APPLICATION(run.application), 0, nullptr);
 
   if (run.dispatcher) run.dispatcher->wait_idle();
-  run.update.reset();  // waits for an update in flight
+  run.update.reset();  // once no command of its own runs
   shutdown_backend(app);
   app.windows = nullptr;
   app.events = nullptr;

@@ -17,9 +17,6 @@ inline constexpr std::string_view kInvokePath = "/__ondalume/invoke";
 inline constexpr std::string_view kEventsPath = "/__ondalume/events";
 inline constexpr std::string_view kEmitPath = "/__ondalume/emit";
 inline constexpr std::string_view kFilePrefix = "/__ondalume/file";
-inline constexpr std::string_view kUpdateCheckPath = "/__ondalume/update/check";
-// Answers with one JSON text per line: the download events, then {"ok":null} or {"err":...}.
-inline constexpr std::string_view kUpdateInstallPath = "/__ondalume/update/install";
 inline constexpr std::string_view kRestartPath = "/__ondalume/restart";
 
 // `config` is the page's `config` member (page_config).

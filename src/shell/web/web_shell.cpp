@@ -144,7 +144,6 @@ struct EventStream {
 }  // namespace
 
 struct WebShell::Impl : EventSink {
-  const CommandTable& table;
   AppContext& app;
   EventSink* previous_events;
   AppConfig config;
@@ -157,35 +156,37 @@ struct WebShell::Impl : EventSink {
   GMainContext* context = g_main_context_new();
   GMainLoop* loop = g_main_loop_new(context, FALSE);
   SoupServer* server = nullptr;
-  std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<UpdateBridge> update;
+  CommandTable table;  // the program's commands and the updater's
+  std::unique_ptr<Dispatcher> dispatcher;
   bool stopping = false;
 
   // Touched on the loop thread only.
   std::map<std::uint64_t, PendingCall> pending_calls;
   std::uint64_t next_call = 0;
   std::list<EventStream> streams;
-  std::map<std::uint64_t, std::unique_ptr<HeldMessage>> installs;  // streamed install answers
 
-  Impl(const CommandTable& table_, AppContext& app_, std::unique_ptr<UpdateBridge> update_)
-      : table(table_), app(app_), previous_events(app_.events), config(build_app_config(app_.endpoints)) {
+  Impl(const CommandTable& commands, AppContext& app_, std::unique_ptr<UpdateBridge> update_)
+      : app(app_),
+        previous_events(app_.events),
+        config(build_app_config(app_.endpoints)),
+        update(update_ ? std::move(update_) : std::make_unique<UpdateBridge>(app_)),
+        table(commands.with(update->commands())) {
     app.events = this;
     dispatcher = std::make_unique<Dispatcher>(table, app);
-    update = update_ ? std::move(update_) : std::make_unique<UpdateBridge>(app);
   }
 
   ~Impl() override {
     stopping = true;
     if (server) soup_server_disconnect(server);
-    dispatcher.reset();  // waits for the asynchronous calls in flight
-    update.reset();      // and for the updater's work
+    dispatcher.reset();  // waits for the asynchronous calls in flight, the updater's too
+    update.reset();
     // Their answers were posted to the loop; run them so nothing is left behind.
     g_main_context_push_thread_default(context);
     while (g_main_context_iteration(context, FALSE)) {
     }
     g_main_context_pop_thread_default(context);
     pending_calls.clear();
-    installs.clear();
     streams.clear();
     if (server) g_object_unref(server);
     g_main_loop_unref(loop);
@@ -294,8 +295,6 @@ struct WebShell::Impl : EventSink {
     const bool posting = is_method(msg, "POST");
     if (path == kInvokePath && posting) return invoke(msg);
     if (path == kEmitPath && posting) return emit_from_page(msg);
-    if (path == kUpdateCheckPath && posting) return check_update(msg);
-    if (path == kUpdateInstallPath && posting) return install_update(msg);
     if (path == kRestartPath && posting) return restart(msg);
     if (path == kEventsPath && reading) {
       const char* label = query ? static_cast<const char*>(g_hash_table_lookup(query, "label")) : nullptr;
@@ -401,51 +400,6 @@ struct WebShell::Impl : EventSink {
     if (stopping || call.held->finished) return;
     respond(call.held->msg, 200, "application/json", answer);
     if (call.paused) soup_server_message_unpause(call.held->msg);
-  }
-
-  void check_update(SoupServerMessage* msg) {
-    auto request = request_json(msg);
-    nlohmann::json timeout = request && request.value().is_object()
-                                 ? request.value().value("timeoutMs", nlohmann::json())
-                                 : nlohmann::json();
-    const std::uint64_t id = hold_call(msg);
-    update->check(timeout, [this, id](Reply reply) {
-      std::string answer = answer_text(std::nullopt, reply);
-      on_loop([this, id, answer = std::move(answer)] { answer_call(id, answer); });
-    });
-    pause_if_pending(id);
-  }
-
-  void install_update(SoupServerMessage* msg) {
-    SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
-    soup_message_headers_set_content_type(out, "application/x-ndjson", nullptr);
-    soup_message_headers_set_encoding(out, SOUP_ENCODING_CHUNKED);
-    soup_message_headers_replace(out, "Cache-Control", "no-store");
-    soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
-    soup_server_message_set_status(msg, 200, nullptr);
-    const std::uint64_t id = next_call++;
-    installs.emplace(id, std::make_unique<HeldMessage>(msg));
-    update->download_and_install(
-        [this, id](const nlohmann::json& event) {
-          on_loop([this, id, line = to_json_text(event)] { install_line(id, line, false); });
-        },
-        [this, id](Reply reply) {
-          on_loop([this, id, line = answer_text(std::nullopt, reply)] { install_line(id, line, true); });
-        });
-  }
-
-  void install_line(std::uint64_t id, const std::string& line, bool last) {
-    auto it = installs.find(id);
-    if (it == installs.end()) return;
-    SoupServerMessage* msg = it->second->msg;
-    if (!stopping && !it->second->finished) {
-      const std::string text = line + "\n";
-      SoupMessageBody* body = soup_server_message_get_response_body(msg);
-      soup_message_body_append(body, SOUP_MEMORY_COPY, text.data(), text.size());
-      if (last) soup_message_body_complete(body);
-      soup_server_message_unpause(msg);
-    }
-    if (last) installs.erase(it);
   }
 
   // Returns only when the program could not be started again.

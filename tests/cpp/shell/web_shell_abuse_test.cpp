@@ -366,23 +366,14 @@ class ProbeMaker {
 
   Probe update() {
     if (chance(0.7)) {
-      json body = {{"timeoutMs", value(0)}};
-      Probe probe{"update check", request("POST", "/__ondalume/update/check", page_headers(),
-                                          chance(0.8) ? body.dump() : text(5))};
+      json body = {{"cmd", "check_update"}, {"args", {{"timeoutMs", value(0)}}}};
+      Probe probe{"update check", request("POST", "/__ondalume/invoke", page_headers(), body.dump())};
       probe.judge = [](const RawResponse& r) { return bridge_answer(r); };
       return probe;
     }
-    Probe probe{"update install",
-                request("POST", "/__ondalume/update/install", page_headers(), "{}")};
-    probe.judge = [](const RawResponse& r) {
-      if (r.status != 200) return "status " + std::to_string(r.status);
-      const auto last_start = r.body.rfind('\n', r.body.size() >= 2 ? r.body.size() - 2 : 0);
-      json last = json::parse(r.body.substr(last_start == std::string::npos ? 0 : last_start + 1),
-                              nullptr, false);
-      return last.is_object() && (last.contains("err") || last.contains("ok"))
-                 ? ""
-                 : "no outcome: " + shown(r.body);
-    };
+    Probe probe{"update install", request("POST", "/__ondalume/invoke", page_headers(),
+                                          R"({"cmd":"install_update"})")};
+    probe.judge = [](const RawResponse& r) { return bridge_answer(r); };
     return probe;
   }
 
@@ -814,7 +805,7 @@ TEST_F(ServedShellLimits, ConnectionsThePageClosesAreLetGo) {
 
 TEST_F(ServedShellLimits, UpdateChecksLeaveNoThreadBehind) {
   auto check = [this] {
-    return answer(page_request("/__ondalume/update/check", R"({"timeoutMs":1000})"));
+    return answer(page_request("/__ondalume/invoke", R"({"cmd":"check_update","args":{"timeoutMs":1000}})"));
   };
   check();
   const long before = shell_.status_kib("VmSize");

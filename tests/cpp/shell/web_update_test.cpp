@@ -1,6 +1,7 @@
 // The page's updater through the loopback web shell, in this process, with an updater that
 // trusts the test's own key and replaces a copy of the two programs: a check finds the offer, a
-// signed package is installed with its download events, a badly signed one is refused.
+// signed package is installed with its download events (on the page's event stream), a badly
+// signed one is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,13 +83,31 @@ class WebUpdateTest : public ::testing::Test {
     return exchange(shell_->port(), request);
   }
 
-  // The install answer: one JSON text per line.
-  std::vector<nlohmann::json> install() {
-    auto response = post("/__ondalume/update/install", nlohmann::json::object());
+  shell_tests::RawResponse check(bool with_secret = true) {
+    return post("/__ondalume/invoke", {{"cmd", "check_update"}, {"args", {{"timeoutMs", 5000}}}}, with_secret);
+  }
+
+  // The install's download events, as a main page's event stream carries them, then its answer.
+  // `downloads`: the package is fetched, so the events end with the finish.
+  std::vector<nlohmann::json> install(bool downloads = true) {
+    const std::string host = "127.0.0.1:" + std::to_string(shell_->port());
+    shell_tests::OpenConnection events(
+        shell_->port(), "GET /__ondalume/events?label=main HTTP/1.1\r\nHost: " + host + "\r\nCookie: ondalume_" +
+                            std::to_string(shell_->port()) + "=" + shell_->secret() + "\r\n\r\n");
+    EXPECT_NE(events.read_until(": ondalume\n\n"), "") << "the event stream did not open";
+    auto response = post("/__ondalume/invoke", {{"cmd", "install_update"}});
     EXPECT_EQ(response.status, 200);
+    if (downloads) {
+      EXPECT_NE(events.read_until("\"Finished\""), "") << events.received();
+    }
     std::vector<nlohmann::json> lines;
-    std::istringstream in(response.body);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    std::istringstream in(events.received());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("data: ", 0) != 0) continue;
+      auto frame = nlohmann::json::parse(line.substr(6));
+      if (frame["event"] == "update-progress") lines.push_back(frame["payload"]);
+    }
+    lines.push_back(nlohmann::json::parse(response.body));
     return lines;
   }
 
@@ -116,10 +135,10 @@ Signer* WebUpdateTest::other_signer_ = nullptr;
 
 TEST_F(WebUpdateTest, ACheckAnswersTheOfferAndASignedPackageIsInstalledWithItsEvents) {
   offer(signer_->sign(package_));
-  EXPECT_EQ(post("/__ondalume/update/check", {{"timeoutMs", 5000}}, false).status, 401)
+  EXPECT_EQ(check(false).status, 401)
       << "the updater is behind the secret like every other request";
 
-  auto checked = post("/__ondalume/update/check", {{"timeoutMs", 5000}});
+  auto checked = check();
   ASSERT_EQ(checked.status, 200);
   auto answer = nlohmann::json::parse(checked.body);
   ASSERT_TRUE(answer.contains("ok")) << answer;
@@ -155,7 +174,7 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     offer(c.signature());
-    auto checked = nlohmann::json::parse(post("/__ondalume/update/check", {{"timeoutMs", 5000}}).body);
+    auto checked = nlohmann::json::parse(check().body);
     ASSERT_EQ(checked["ok"]["version"], "0.3.0") << checked;
 
     auto lines = install();
@@ -172,6 +191,6 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
 
 TEST_F(WebUpdateTest, AnInstallWithoutAnOfferFailsWithItsReason) {
   const std::vector<nlohmann::json> expected = {{{"err", msg::kNothingToInstall}}};
-  EXPECT_EQ(install(), expected);
+  EXPECT_EQ(install(false), expected);
   EXPECT_EQ(read_file(program_), kOldProgram);
 }
