@@ -1,7 +1,5 @@
 // Entry point: picks the shell from the command line. The same source builds `ondalume`
 // and the desktop program `ondalume-desktop`, which alone links the GTK/WebKit shell.
-#include <glib.h>
-
 #include <iostream>
 
 #include "app/commands.hpp"
@@ -11,6 +9,7 @@
 #include "cli/json_out.hpp"
 #include "cli/options.hpp"
 #include "cli/stdio_mode.hpp"
+#include "platform/display.hpp"
 #include "shell/web/web_shell.hpp"
 #ifdef ONDALUME_DESKTOP_PROGRAM
 #include "shell/desktop/desktop_shell.hpp"
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
     case RunMode::Stdio:
       return run_stdio_mode(table, app, std::cin, std::cout);
     case RunMode::Desktop:
-      if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) {
+      if (has_graphical_display()) {
 #ifdef ONDALUME_DESKTOP_PROGRAM
         return run_desktop_shell(table, app);
 #else

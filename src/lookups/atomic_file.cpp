@@ -1,10 +1,10 @@
 #include "lookups/atomic_file.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <fstream>
 #include <string>
+
+#include "platform/program.hpp"
 
 namespace ondalume {
 
@@ -13,7 +13,7 @@ bool write_file_atomically(const std::filesystem::path& file, std::string_view b
   // Unique per process and call, so two calls writing the same file never share a temporary.
   static std::atomic<unsigned> counter{0};
   fs::path temporary = file;
-  temporary += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  temporary += ".part-" + std::to_string(current_process_id()) + "-" + std::to_string(counter++);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

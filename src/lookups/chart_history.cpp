@@ -1,13 +1,12 @@
 #include "lookups/chart_history.hpp"
 
-#include <time.h>
-
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "core/build_settings.hpp"
 #include "lookups/atomic_file.hpp"
 #include "platform/folders.hpp"
+#include "platform/local_time.hpp"
 #include "text/cover_key.hpp"
 
 namespace ondalume {
@@ -85,9 +84,7 @@ fs::path chart_history_file() {
 }
 
 std::string local_day(std::chrono::system_clock::time_point when) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  std::tm local = local_time(std::chrono::system_clock::to_time_t(when));
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;

@@ -1,11 +1,10 @@
 #pragma once
 // Child processes (FFmpeg, the file manager). A child gets its arguments one by one, never
 // through a shell, so spaces and quotes in addresses and file names need no escaping. Each
-// user chooses what the child's standard streams are connected to.
-#include <sys/types.h>
-
+// user chooses what the child's standard streams are connected to. The system's side lives in
+// the platform's own file (process_posix.cpp).
 #include <chrono>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,8 @@
 #include "core/result.hpp"
 
 namespace ondalume {
+
+using ProcessId = int;
 
 enum class ChildInput {
   Pipe,     // the parent keeps the write end (to send FFmpeg its stop request)
@@ -34,23 +35,24 @@ struct ChildSpec {
   ChildInput input = ChildInput::Empty;
   ChildOutput output = ChildOutput::Discard;
   ChildOutput error = ChildOutput::Discard;
-  // The child gets SIGINT when this program ends in any way, even killed or crashed, or lets
-  // go of the ChildProcess while it runs: for FFmpeg that is the request to finish its file
-  // and exit, so a recording never outlives the program that started it. Not for children
-  // meant to live on (the file manager).
+  // The child is asked to finish (as by ask_to_finish) when this program ends in any way,
+  // even killed or crashed, or lets go of the ChildProcess while it runs: for FFmpeg that is
+  // the request to finish its file and exit, so a recording never outlives the program that
+  // started it. Not for children meant to live on (the file manager).
   bool end_with_program = false;
 };
 
 // A started child. Failures carry the operating system's own text.
 class ChildProcess {
  public:
-  ChildProcess(pid_t pid, int stdin_fd, int stderr_fd, int lifeline_fd = -1);
+  struct Handles;  // the system's handles of the child, defined by the platform's file
+  explicit ChildProcess(std::unique_ptr<Handles> handles);
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
   ChildProcess(const ChildProcess&) = delete;
   ~ChildProcess();
 
-  pid_t pid() const { return pid_; }
+  ProcessId pid() const;
   // Writes all of `bytes` to the child's standard input (a pipe); a child that has gone
   // away is an error, never a signal that ends this program.
   Status write_input(std::string_view bytes);
@@ -61,8 +63,11 @@ class ChildProcess {
   Result<std::optional<int>> try_wait();
   // As try_wait, but gives the child up to `limit` to end.
   Result<std::optional<int>> wait_for(std::chrono::milliseconds limit);
-  // Sends `signal_number` to a child not yet reaped.
-  Status send_signal(int signal_number);
+  // Asks a child not yet reaped to finish its work and exit, as an interrupt from the
+  // keyboard does (FFmpeg then closes its file).
+  Status ask_to_finish();
+  // Tells a child not yet reaped to end now; it may still tidy up on its way out.
+  Status terminate();
   // Reads captured standard error to its end; used before wait().
   std::string read_captured_error();
   // Captured standard error as the child writes it: what arrives within `limit` (possibly
@@ -70,13 +75,7 @@ class ChildProcess {
   Result<std::optional<std::string>> read_captured_error_for(std::chrono::milliseconds limit);
 
  private:
-  void mark_reaped();
-
-  pid_t pid_;
-  int stdin_fd_;
-  int stderr_fd_;
-  int lifeline_fd_;  // held while a child tied to the program runs
-  bool reaped_ = false;
+  std::unique_ptr<Handles> handles_;
 };
 
 Result<ChildProcess> start_child(const ChildSpec& spec);
@@ -92,8 +91,5 @@ Result<ChildOutcome> run_to_completion(const ChildSpec& spec);
 // Starts the child and lets it run on its own; it is reaped in the background when it
 // exits, so it never lingers as a zombie.
 Status launch_detached(const ChildSpec& spec);
-
-// The folder holding the running executable, when the system can tell.
-std::optional<std::filesystem::path> executable_dir();
 
 }  // namespace ondalume

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/process.hpp"
+#include "platform/program.hpp"
 #include "recording/file_names.hpp"
 
 namespace ondalume {

@@ -1,7 +1,5 @@
 #include "recording/recorder.hpp"
 
-#include <signal.h>
-
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -100,13 +98,14 @@ void Recording::watch() {
     if (asked_at) {
       // FFmpeg reads "q" only between packets: a stream that stalls without closing, or a
       // reconnect in progress, keeps it from ever seeing the request. The request then goes
-      // again as SIGINT (which FFmpeg treats as "q"), then as SIGTERM, since a blocked
-      // network read gives way only to a second signal. Either way FFmpeg closes its file.
+      // again as an interrupt (which FFmpeg treats as "q"), then as an order to terminate,
+      // since a blocked network read gives way only to a second one. Either way FFmpeg
+      // closes its file.
       if (signals_sent == 0 && now - *asked_at >= 3s) {
-        (void)ffmpeg_.send_signal(SIGINT);
+        (void)ffmpeg_.ask_to_finish();
         ++signals_sent;
       } else if (signals_sent == 1 && now - *asked_at >= 5s) {
-        (void)ffmpeg_.send_signal(SIGTERM);
+        (void)ffmpeg_.terminate();
         ++signals_sent;
       }
     } else if (now >= next_disk_check) {

@@ -1,9 +1,5 @@
 #include "platform/disk_space.hpp"
 
-#ifdef _WIN32
-#error "platform/disk_space: the Windows branch (GetDiskFreeSpaceExW) is not written yet"
-#endif
-
 #include <sys/statvfs.h>
 
 namespace ondalume {

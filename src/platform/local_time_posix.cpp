@@ -1,0 +1,13 @@
+#include "platform/local_time.hpp"
+
+#include <time.h>
+
+namespace ondalume {
+
+std::tm local_time(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);  // std::localtime shares one result between threads
+  return local;
+}
+
+}  // namespace ondalume
