@@ -101,14 +101,21 @@ for i in $(seq "$cycles"); do
   wait $!
 done
 reference=$(python3 -c "import time; print(time.time() - $started)")
-playable=0; shortest=
+# Playable: ffprobe reads more than half a second of audio.
+count_playable() {  # FILE...: how many are playable, and the shortest of those
+  local count=0 shortest="" file seconds
+  for file in "$@"; do
+    seconds=$(probe "$file" 2>/dev/null || true)
+    if [ -n "$seconds" ] && python3 -c "import sys; sys.exit(0 if float('$seconds') > 0.5 else 1)"; then
+      count=$((count + 1))
+      shortest=$(python3 -c "print(min(float('$seconds'), float('${shortest:-1e9}')))")
+    fi
+  done
+  echo "playable: $count (shortest ${shortest:-none} s)"
+}
 for file in "$work/cycles"/*.mp3; do
-  seconds=$(probe "$file" 2>/dev/null || true)
-  echo "  $(basename "$file"): ${seconds:-unreadable} s, $(stat -c %s "$file") bytes"
-  if [ -n "$seconds" ] && python3 -c "import sys; sys.exit(0 if float('$seconds') > 0.5 else 1)"; then
-    playable=$((playable + 1))
-    shortest=$(python3 -c "print(min(float('$seconds'), float('${shortest:-1e9}')))")
-  fi
+  echo "  $(basename "$file"): $(probe "$file" 2>/dev/null || echo unreadable) s, $(stat -c %s "$file") bytes"
 done
-echo "files: $(ls "$work/cycles" | wc -l), playable: $playable (shortest ${shortest:-none} s), errors: $(grep -c '"err"' "$work/answers" || true)"
+echo "program:     files: $(ls "$work/cycles" | wc -l), $(count_playable "$work/cycles"/*.mp3), errors: $(grep -c '"err"' "$work/answers" || true)"
+echo "bare FFmpeg: files: $(ls "$work"/bare-*.mp3 | wc -l), $(count_playable "$work"/bare-*.mp3)"
 python3 -c "import sys; o,r,n=map(float,sys.argv[1:]); print(f'per cycle: {o/n:.2f} s vs bare FFmpeg {r/n:.2f} s -> {o/r:.2f}x')" "$ours" "$reference" "$cycles"

@@ -61,8 +61,11 @@ class Recording {
   static constexpr std::uintmax_t kNoAudioBytes = 2048;
   static constexpr auto kTick = 200ms;
   static constexpr auto kDiskEvery = 2s;
+  // How long a stop asked before FFmpeg has written any audio waits for its first frames.
+  static constexpr auto kFirstAudioWait = 3s;
 
   void watch();
+  bool holds_audio() const;
   void keep_log(const std::string& bytes);
   FinishedRecording conclude(const Result<int>& exit_status);
   std::string cause(const Result<int>& exit_status) const;
@@ -81,7 +84,7 @@ class Recording {
 
 void Recording::watch() {
   using clock = std::chrono::steady_clock;
-  std::optional<clock::time_point> asked_at;
+  std::optional<clock::time_point> requested_at, asked_at;
   int signals_sent = 0;
   auto next_disk_check = clock::now();
   for (;;) {
@@ -89,7 +92,13 @@ void Recording::watch() {
     if (!chunk || !chunk.value()) break;  // FFmpeg has exited
     keep_log(*chunk.value());
     const auto now = clock::now();
-    if (!asked_at && requested_ != kNoRequest) {
+    if (!requested_at && requested_ != kNoRequest) requested_at = now;
+    // A stop pressed in the first moments, or on a machine so busy that FFmpeg has not yet
+    // written a frame, would leave a file of headers alone: it waits a little for the sound.
+    const bool awaiting_audio = requested_ == static_cast<int>(RecordingEnd::Stopped) &&
+                                requested_at && now - *requested_at < kFirstAudioWait &&
+                                !holds_audio();
+    if (!asked_at && requested_at && !awaiting_audio) {
       // A FFmpeg that already ended cannot take the request; it is reaped below.
       (void)ffmpeg_.write_input("q\n");
       ffmpeg_.close_input();
@@ -121,6 +130,12 @@ void Recording::watch() {
   if (on_finished_) on_finished_(finished);
 }
 
+bool Recording::holds_audio() const {
+  std::error_code error;
+  auto size = fs::file_size(file_, error);
+  return !error && size >= kNoAudioBytes;
+}
+
 void Recording::keep_log(const std::string& bytes) {
   log_ += bytes;
   if (log_.size() > kLogTail) log_.erase(0, log_.size() - kLogTail);
@@ -136,8 +151,7 @@ FinishedRecording Recording::conclude(const Result<int>& exit_status) {
   // A file that holds nothing to listen to goes.
   bool removed = false;
   std::error_code error;
-  if (names_regular_file(file_) && fs::file_size(file_, error) < kNoAudioBytes && !error)
-    removed = fs::remove(file_, error);
+  if (names_regular_file(file_) && !holds_audio()) removed = fs::remove(file_, error);
   finished.message = finished.end == RecordingEnd::DiskLow
                          ? text::ended_for_disk(details_.radio_name)
                          : text::ended_by_itself(details_.radio_name, removed, cause(exit_status));

@@ -207,3 +207,20 @@ TEST(Recorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
   EXPECT_EQ(listed.value()[0].path, path.value());
   EXPECT_TRUE(assets.allows(path.value()));
 }
+
+// A stop pressed the moment the recording starts, before FFmpeg has even connected, still
+// leaves a file with sound in it, not a file of headers alone.
+TEST(Recorder, AStopRightAfterTheStartWaitsForTheFirstAudio) {
+  ScratchDir dir;
+  ScopedEnv variable("ONDALUME_FFMPEG", std::nullopt);
+  make_tone_mp3(dir / "tone.mp3", 4);
+  Mp3StreamServer radio(read_file(dir / "tone.mp3"), 128);
+  RecorderState state;
+  auto path = start_recording(state, "Pressa FM", radio.url(), (dir / "rec").string(), {});
+  ASSERT_TRUE(path) << path.error();
+  ASSERT_TRUE(stop_recording(state));
+  auto file = probe(path.value());
+  ASSERT_TRUE(file.ok);
+  EXPECT_GT(file.duration, 0.0);
+}
+
