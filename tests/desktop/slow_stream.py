@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""A live radio stand-in for the desktop tests: serves one MP3 file over HTTP on loopback,
-looped forever at about its real bit rate, so a recording of it keeps running until stopped.
+"""A live radio stand-in for the desktop and package tests: serves one MP3 file over HTTP on
+loopback, looped forever at about its real bit rate, so a recording of it keeps running until
+stopped.
 Given a song title as well, it sends it as ICY metadata to a listener that asks for it, and
 answers /logo.png with a small PNG (the station's logo). Prints the port it listens on, then
 serves until killed."""

@@ -7,7 +7,6 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-here=$root/tests/package
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
@@ -50,7 +49,8 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
 dpkg -L ondalume >"$work/installed" 2>/dev/null
 
 case_name "the installed ondalume --call reads a loopback radio's metadata"
-coproc RADIO { exec python3 "$here/icy_stream.py"; }
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=2" -b:a 128k "$work/song.mp3"
+coproc RADIO { exec python3 "$root/tests/desktop/slow_stream.py" "$work/song.mp3" "Artista Teste - Musica Teste"; }
 read -r port <&"${RADIO[0]}"
 answer=$(/usr/bin/ondalume --call get_metadata "{\"streamUrl\":\"http://127.0.0.1:$port/live\"}")
 [[ "$answer" == *'Artista Teste'* && "$answer" == *'Musica Teste'* ]] || fail "get_metadata answered: $answer"
