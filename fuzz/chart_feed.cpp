@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(song.artwork_url.empty() ? addresses.empty() : addresses.back() == song.artwork_url,
                   "the picture the chart named is always tried");
     for (const auto& address : addresses) fuzz::require(web_address(address), "only web addresses");
-    fuzz::require_utf8(nlohmann::json(song.item));
+    fuzz::require_utf8(OrderedJson(song.item));
   }
   return 0;
 }

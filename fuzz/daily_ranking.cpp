@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(!items.empty() && items.size() <= kRankingWindow, "1 to 20 songs");
   for (const auto& item : items)
     fuzz::require(!item.title.empty() || !item.artist.empty(), "no song without a name");
-  fuzz::require_utf8(nlohmann::json(ranking.value()));
+  fuzz::require_utf8(OrderedJson(ranking.value()));
   return 0;
 }

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StreamMetadata chunked = read(head, body, chunk_size);
   StreamMetadata whole = read(head, body, body.size() + 1);
 
-  fuzz::require(nlohmann::json(chunked) == nlohmann::json(whole), "the chunk size changes nothing");
-  fuzz::require_utf8(nlohmann::json(chunked));
+  fuzz::require(OrderedJson(chunked) == OrderedJson(whole), "the chunk size changes nothing");
+  fuzz::require_utf8(OrderedJson(chunked));
   fuzz::require(chunked.available == !chunked.raw.empty(), "a title is available exactly when read");
   fuzz::require(chunked.available || (chunked.artist.empty() && chunked.title.empty()),
                 "no artist or title without a stream title");

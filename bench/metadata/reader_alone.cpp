@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     std::cout << result.error() << "\n";
     return 1;
   }
-  std::cout << nlohmann::json(result.value()).dump() << "\n";
+  std::cout << ondalume::OrderedJson(result.value()).dump() << "\n";
   return 0;
 }

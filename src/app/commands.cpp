@@ -32,7 +32,7 @@ CommandTable build_command_table() {
       {"get_recording", CommandMode::Serial,
        [](AppContext& app, const Args&) {
          auto running = current_recording(app.recorder);
-         return Reply::success(running ? nlohmann::json(*running) : nlohmann::json(nullptr));
+         return Reply::success(running ? OrderedJson(*running) : OrderedJson(nullptr));
        }},
       {"stop_recording", CommandMode::Serial,
        [](AppContext& app, const Args&) { return to_reply(stop_recording(app.recorder)); }},
@@ -87,7 +87,7 @@ CommandTable build_command_table() {
          auto title = a.string("title");
          auto cover = find_song_cover(artist, title, app.endpoints, app.assets);
          if (!cover) return Reply::failure(cover.error());
-         return Reply::success(cover.value() ? nlohmann::json(*cover.value()) : nlohmann::json(nullptr));
+         return Reply::success(cover.value() ? OrderedJson(*cover.value()) : OrderedJson(nullptr));
        }},
   });
 }

@@ -29,8 +29,8 @@ Status mini_player_action(AppContext& app, const std::string& action, std::optio
   for (auto relayed : kRelayed) {
     if (action != relayed) continue;
     if (!app.events) return done();
-    nlohmann::json payload = {{"action", action},
-                              {"value", value ? nlohmann::json(*value) : nlohmann::json(nullptr)}};
+    OrderedJson payload = {{"action", action},
+                           {"value", value ? OrderedJson(*value) : OrderedJson(nullptr)}};
     return app.events->emit(kMiniPlayerActionEvent, "main", payload);
   }
   return fail(kUnknownMiniControl);

@@ -6,9 +6,9 @@ namespace ondalume {
 
 namespace {
 
-// Each member's name as a JSON key, then its value: the text keeps the order written here,
-// which a JSON object value would not (it sorts its keys).
-std::string member(const char* name, const nlohmann::json& value) {
+// Each member's name as a JSON key, then its value: the text keeps the order written here.
+template <class Json>
+std::string member(const char* name, const Json& value) {
   return std::string("\"") + name + "\":" + to_json_text(value);
 }
 
@@ -32,19 +32,19 @@ Result<CallRequest> read_call(const nlohmann::json& message) {
 std::string answer_text(const std::optional<nlohmann::json>& id, const Reply& reply) {
   std::string text = "{";
   if (id) text += member("id", *id) + ",";
-  text += reply.ok ? member("ok", reply.value) : member("err", reply.error);
+  text += reply.ok ? member("ok", reply.value) : member("err", OrderedJson(reply.error));
   return text + "}";
 }
 
 std::string event_text(const std::string& event, const std::optional<std::string>& target,
-                       const nlohmann::json& payload) {
-  return "{" + member("event", event) + "," +
-         member("target", target ? nlohmann::json(*target) : nlohmann::json(nullptr)) + "," +
+                       const OrderedJson& payload) {
+  return "{" + member("event", OrderedJson(event)) + "," +
+         member("target", target ? OrderedJson(*target) : OrderedJson(nullptr)) + "," +
          member("payload", payload) + "}";
 }
 
-std::string window_event_text(const std::string& event, const nlohmann::json& payload) {
-  return "{" + member("event", event) + "," + member("payload", payload) + "}";
+std::string window_event_text(const std::string& event, const OrderedJson& payload) {
+  return "{" + member("event", OrderedJson(event)) + "," + member("payload", payload) + "}";
 }
 
 }  // namespace ondalume

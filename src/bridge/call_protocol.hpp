@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bridge/reply.hpp"
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 
 namespace ondalume {
@@ -34,8 +35,8 @@ nlohmann::json id_of(const nlohmann::json& message);
 // Compact JSON texts; bytes that are not valid UTF-8 become U+FFFD instead of failing.
 std::string answer_text(const std::optional<nlohmann::json>& id, const Reply& reply);
 std::string event_text(const std::string& event, const std::optional<std::string>& target,
-                       const nlohmann::json& payload);
+                       const OrderedJson& payload);
 // An event on a channel of one window's own, which needs no target: {"event":..,"payload":..}.
-std::string window_event_text(const std::string& event, const nlohmann::json& payload);
+std::string window_event_text(const std::string& event, const OrderedJson& payload);
 
 }  // namespace ondalume

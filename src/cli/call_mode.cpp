@@ -16,7 +16,7 @@ int run_call_mode(const CommandTable& table, AppContext& app, const std::string&
   if (!app.events) app.events = &events;
   nlohmann::json args = parse_call_json(args_text).value_or(nlohmann::json::value_t::discarded);
   if (args.is_discarded()) {
-    std::cout << to_json_text("argumentos JSON invalidos: " + args_text) << std::endl;
+    std::cout << to_json_text(OrderedJson("argumentos JSON invalidos: " + args_text)) << std::endl;
     return 1;
   }
   std::promise<Reply> answered;
@@ -27,7 +27,7 @@ int run_call_mode(const CommandTable& table, AppContext& app, const std::string&
     reply.wait();
   }
   Reply result = reply.get();
-  std::cout << to_json_text(result.ok ? result.value : nlohmann::json(result.error)) << std::endl;
+  std::cout << to_json_text(result.ok ? result.value : OrderedJson(result.error)) << std::endl;
   shutdown_backend(app);
   return result.ok ? 0 : 1;
 }

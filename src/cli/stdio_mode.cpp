@@ -31,7 +31,7 @@ class StdioEvents : public EventSink {
  public:
   explicit StdioEvents(LineWriter& writer) : writer_(writer) {}
   Status emit(const std::string& event, const std::optional<std::string>& target,
-              const nlohmann::json& payload) override {
+              const OrderedJson& payload) override {
     writer_.write(event_text(event, target, payload));
     return done();
   }

@@ -77,17 +77,17 @@ TopSongsRanking chart_ranking(ChartFeed& chart) {
 
 }  // namespace
 
-void to_json(json& out, const TopSongItem& item) {
-  out = json::object();
+void to_json(OrderedJson& out, const TopSongItem& item) {
+  out = OrderedJson::object();
   out["rank"] = item.rank;
   out["artist"] = item.artist;
   out["title"] = item.title;
   out["plays"] = item.plays;
-  out["previousRank"] = item.previous_rank ? json(*item.previous_rank) : json(nullptr);
+  out["previousRank"] = item.previous_rank ? OrderedJson(*item.previous_rank) : OrderedJson(nullptr);
 }
 
-void to_json(json& out, const TopSongsRanking& ranking) {
-  out = json::object();
+void to_json(OrderedJson& out, const TopSongsRanking& ranking) {
+  out = OrderedJson::object();
   out["label"] = ranking.label;
   out["generatedAt"] = ranking.generated_at;
   out["totalPlays"] = ranking.total_plays;

@@ -5,13 +5,13 @@
 // and the chart held on an earlier day gives the songs' earlier positions.
 #include <chrono>
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/endpoints.hpp"
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 
 namespace ondalume {
@@ -41,8 +41,8 @@ struct TopSongsRanking {
   std::vector<TopSongItem> items;
 };
 
-void to_json(nlohmann::json& out, const TopSongItem& item);
-void to_json(nlohmann::json& out, const TopSongsRanking& ranking);
+void to_json(OrderedJson& out, const TopSongItem& item);
+void to_json(OrderedJson& out, const TopSongsRanking& ranking);
 
 inline constexpr std::size_t kRankingBodyLimit = 3'000'000;
 inline constexpr std::size_t kRankingWindow = 20;

@@ -209,8 +209,8 @@ Result<std::vector<std::string>> rank_cover_candidates(std::string_view search_a
   return cover_candidates(answer, normalize_cover_text(title));
 }
 
-void to_json(json& out, const SongCoverResult& result) {
-  out = json::object();
+void to_json(OrderedJson& out, const SongCoverResult& result) {
+  out = OrderedJson::object();
   out["filePath"] = result.file_path;
   out["fromCache"] = result.from_cache;
 }

@@ -6,7 +6,6 @@
 // read and held it) is downloaded into the cache instead.
 #include <chrono>
 #include <filesystem>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 #include "core/asset_scope.hpp"
 #include "core/endpoints.hpp"
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 
 namespace ondalume {
@@ -31,7 +31,7 @@ struct SongCoverResult {
   bool from_cache = false;
 };
 
-void to_json(nlohmann::json& out, const SongCoverResult& result);
+void to_json(OrderedJson& out, const SongCoverResult& result);
 
 inline constexpr std::size_t kArtistMaxBytes = 180;
 inline constexpr std::size_t kTitleMaxBytes = 240;

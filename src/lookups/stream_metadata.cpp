@@ -33,7 +33,7 @@ std::string_view cut_at_padding(std::string_view block) {
 
 }  // namespace
 
-void to_json(nlohmann::json& out, const StreamMetadata& metadata) {
+void to_json(OrderedJson& out, const StreamMetadata& metadata) {
   out = {{"artist", metadata.artist},   {"title", metadata.title},
          {"raw", metadata.raw},         {"station", metadata.station},
          {"available", metadata.available}, {"source", metadata.source}};

@@ -2,11 +2,11 @@
 // What a live radio stream is playing now, read from its in-band ICY metadata: the stream
 // is opened asking for metadata, audio is skipped up to each metadata block, and the first
 // block (of at most three) that carries a title gives artist and title.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 #include "lookups/http_stream.hpp"
 
@@ -21,7 +21,7 @@ struct StreamMetadata {
   std::string source;   // "icy" when the server announced a metadata interval, else "none"
 };
 
-void to_json(nlohmann::json& out, const StreamMetadata& metadata);
+void to_json(OrderedJson& out, const StreamMetadata& metadata);
 
 namespace metadata_messages {
 inline constexpr const char* kBadAddress = "O stream precisa usar um endereco http ou https.";

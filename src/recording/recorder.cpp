@@ -237,7 +237,7 @@ void forget_ended(RecorderState& state) {
 
 }  // namespace
 
-void to_json(nlohmann::json& json, const RecordingDetails& details) {
+void to_json(OrderedJson& json, const RecordingDetails& details) {
   json = {{"path", details.path},
           {"radioName", details.radio_name},
           {"streamUrl", details.stream_url},

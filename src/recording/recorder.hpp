@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 #include "recording/ffmpeg_locator.hpp"
 
@@ -26,7 +26,7 @@ struct RecordingDetails {
   std::string stream_url;
   std::int64_t started_at_ms = 0;  // since 1970, UTC
 };
-void to_json(nlohmann::json& json, const RecordingDetails& details);
+void to_json(OrderedJson& json, const RecordingDetails& details);
 
 enum class RecordingEnd {
   Stopped,      // stop_recording: the user or a schedule asked for it

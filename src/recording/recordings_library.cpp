@@ -38,7 +38,7 @@ std::string local_minute(std::int64_t seconds) {
 
 }  // namespace
 
-void to_json(nlohmann::json& json, const RecordingInfo& info) {
+void to_json(OrderedJson& json, const RecordingInfo& info) {
   json = {{"name", info.name},
           {"path", info.path},
           {"size", info.size},

@@ -3,11 +3,11 @@
 // call carries the UI's folder setting, resolved the same way each time.
 #include <cstdint>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "core/asset_scope.hpp"
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 #include "recording/recording_folders.hpp"
 
@@ -19,7 +19,7 @@ struct RecordingInfo {
   std::uint64_t size = 0;
   std::string modified_at;  // local time, "%d/%m/%Y %H:%M"
 };
-void to_json(nlohmann::json& json, const RecordingInfo& info);
+void to_json(OrderedJson& json, const RecordingInfo& info);
 
 // An absolute `output_dir` (taken verbatim) is used as is; anything else selects
 // <Downloads>/Ondalume. The folder is created with its parents.

@@ -29,7 +29,7 @@ std::string without_controls(std::string_view text) {
 
 }  // namespace
 
-void to_json(nlohmann::json& json, const SongMarker& marker) {
+void to_json(OrderedJson& json, const SongMarker& marker) {
   json = {{"startSeconds", marker.start_seconds},
           {"artist", marker.artist},
           {"title", marker.title},

@@ -4,10 +4,11 @@
 // and kept inside the MP3 as ID3 chapters afterwards.
 #include <cstddef>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/ordered_json.hpp"
 
 namespace ondalume {
 
@@ -17,7 +18,7 @@ struct SongMarker {
   std::string title;
   std::string raw;  // the station's text, control characters made spaces
 };
-void to_json(nlohmann::json& json, const SongMarker& marker);
+void to_json(OrderedJson& json, const SongMarker& marker);
 
 // A marker for a station's title text, split into artist and title as the live player
 // splits it. Control characters (a tab or line feed sent by a station) become spaces, so

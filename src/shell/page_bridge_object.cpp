@@ -72,11 +72,11 @@ void replace_marker(std::string& text, std::string_view marker, std::string_view
   if (at != std::string::npos) text.replace(at, marker.size(), value);
 }
 
-std::string script_literal(const nlohmann::json& value) {
-  return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+std::string script_literal(const OrderedJson& value) {
+  return value.dump(-1, ' ', true, OrderedJson::error_handler_t::replace);
 }
 
-std::string page_bridge_object(std::string_view transport, const nlohmann::json& config) {
+std::string page_bridge_object(std::string_view transport, const OrderedJson& config) {
   std::string script(kObject);
   replace_marker(script, "__TRANSPORT__", transport);
   replace_marker(script, "__PROGRESS__", script_literal(kUpdateProgressEvent));

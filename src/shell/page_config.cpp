@@ -6,8 +6,8 @@
 
 namespace ondalume {
 
-nlohmann::json page_config(const ServiceConfig& services, bool updates_from_system) {
-  nlohmann::json config = services;
+OrderedJson page_config(const ServiceConfig& services, bool updates_from_system) {
+  OrderedJson config = services;
   config["recordingsFolder"] = path_for_reading(default_recordings_dir(), home_dir());
   config["updatesFromSystem"] = updates_from_system;
   return config;

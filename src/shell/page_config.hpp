@@ -10,7 +10,7 @@
 
 namespace ondalume {
 
-nlohmann::json page_config(const ServiceConfig& services, bool updates_from_system);
+OrderedJson page_config(const ServiceConfig& services, bool updates_from_system);
 
 // A path as the user reads it: "~" for the home folder, "/" between the parts.
 std::string path_for_reading(const std::filesystem::path& path, const std::filesystem::path& home);

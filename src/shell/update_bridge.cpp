@@ -53,7 +53,7 @@ Reply UpdateBridge::check(const Args& args) {
   if (!updater_) return Reply::failure(unavailable_);
   auto offer = updater_->check(check_timeout_from(timeout ? nlohmann::json(*timeout) : nlohmann::json()));
   if (!offer) return Reply::failure(offer.error());
-  return Reply::success(offer.value() ? nlohmann::json(*offer.value()) : nlohmann::json(nullptr));
+  return Reply::success(offer.value() ? OrderedJson(*offer.value()) : OrderedJson(nullptr));
 }
 
 Reply UpdateBridge::download_and_install() {
@@ -61,7 +61,7 @@ Reply UpdateBridge::download_and_install() {
   // An install ends in a restart, which would cut the recording in progress.
   if (is_recording(app_.recorder)) return Reply::failure(kFinishRecordingFirst);
   auto installed = updater_->download_and_install([this](const update::DownloadEvent& event) {
-    if (app_.events) app_.events->emit(kUpdateProgressEvent, std::nullopt, nlohmann::json(event));
+    if (app_.events) app_.events->emit(kUpdateProgressEvent, std::nullopt, OrderedJson(event));
   });
   return installed ? Reply::success(nullptr) : Reply::failure(installed.error());
 }

@@ -61,17 +61,17 @@ Status Updater::download_and_install(const std::function<void(const DownloadEven
   return replace_programs_together(settings_.executable.parent_path(), programs.value());
 }
 
-void to_json(nlohmann::json& out, const UpdateOffer& offer) {
+void to_json(OrderedJson& out, const UpdateOffer& offer) {
   out = {{"version", offer.version}};
   if (offer.notes) out["body"] = *offer.notes;
   if (offer.pub_date) out["date"] = *offer.pub_date;
 }
 
-void to_json(nlohmann::json& out, const DownloadEvent& event) {
+void to_json(OrderedJson& out, const DownloadEvent& event) {
   switch (event.kind) {
     case DownloadEvent::Kind::started:
       out = {{"event", "Started"},
-             {"data", {{"contentLength", event.content_length ? nlohmann::json(*event.content_length) : nullptr}}}};
+             {"data", {{"contentLength", event.content_length ? OrderedJson(*event.content_length) : nullptr}}}};
       break;
     case DownloadEvent::Kind::progress:
       out = {{"event", "Progress"}, {"data", {{"chunkLength", event.chunk_length}}}};

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "core/build_settings.hpp"
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 #include "update/fetch.hpp"
 #include "update/manifest.hpp"
@@ -61,7 +61,7 @@ class Updater {
 
 // The shapes the UI expects: {version, body?, date?} for an offer, and
 // {event: "Started"|"Progress"|"Finished", data} for download events.
-void to_json(nlohmann::json& out, const UpdateOffer& offer);
-void to_json(nlohmann::json& out, const DownloadEvent& event);
+void to_json(OrderedJson& out, const UpdateOffer& offer);
+void to_json(OrderedJson& out, const DownloadEvent& event);
 
 }  // namespace ondalume::update

@@ -16,7 +16,7 @@ constexpr const char* kPickFolderAccept = "Selecionar";
 constexpr const char* kPickFolderCancel = "Cancelar";
 
 // Each message has a reply of its own, so answers carry no id.
-std::string ok(nlohmann::json value) { return answer_text(std::nullopt, Reply::success(std::move(value))); }
+std::string ok(OrderedJson value) { return answer_text(std::nullopt, Reply::success(std::move(value))); }
 std::string err(std::string text) { return answer_text(std::nullopt, Reply::failure(std::move(text))); }
 
 void add_script(WebKitUserContentManager* content, const std::string& source,
@@ -29,7 +29,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source,
 
 }  // namespace
 
-BridgeHost::BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, nlohmann::json config)
+BridgeHost::BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, OrderedJson config)
     : dispatcher_(dispatcher), update_(update), config_(std::move(config)) {}
 
 BridgeHost::~BridgeHost() {
@@ -73,15 +73,16 @@ gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value,
     });
   };
   char* json_text = jsc_value_to_json(value, 0);
-  nlohmann::json message =
-      parse_call_json(json_text ? json_text : "").value_or(nlohmann::json::value_t::discarded);
+  const std::string message = json_text ? json_text : "";
   g_free(json_text);
   channel->host->handle(channel->label, message, std::move(answer));
   return TRUE;
 }
 
-void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
+void BridgeHost::handle(const std::string& label, const std::string& message_text,
                         std::function<void(const std::string&)> answer) {
+  const nlohmann::json message =
+      parse_call_json(message_text).value_or(nlohmann::json::value_t::discarded);
   auto text = [&](const char* key) -> const std::string* {
     auto it = message.is_object() ? message.find(key) : message.end();
     return (it != message.end() && it->is_string()) ? it->get_ptr<const std::string*>() : nullptr;
@@ -104,7 +105,10 @@ void BridgeHost::handle(const std::string& label, const nlohmann::json& message,
     const std::string* target = text("target");
     const std::string* event = text("event");
     if (!target || !event) return answer(err(kBadMessage));
-    nlohmann::json payload = message.value("payload", nlohmann::json(nullptr));
+    // Passed on in the page's own member order, which `message` has sorted.
+    auto relayed = parse_relayed_json(message_text);
+    if (!relayed) return answer(err(kBadMessage));
+    const OrderedJson payload = relayed->value("payload", OrderedJson(nullptr));
     if (page_events_) page_events_(*event, payload);
     deliver(*event, *target, payload);
     return answer(ok(nullptr));
@@ -133,7 +137,7 @@ void BridgeHost::pick_folder(const std::string& label, const std::string& title,
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response,
                                                       gpointer data) {
                      auto* reply = static_cast<std::function<void(const std::string&)>*>(data);
-                     nlohmann::json chosen = nullptr;
+                     OrderedJson chosen = nullptr;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
                        if (path) {
@@ -153,13 +157,13 @@ void BridgeHost::pick_folder(const std::string& label, const std::string& title,
 }
 
 Status BridgeHost::emit(const std::string& event, const std::optional<std::string>& target,
-                        const nlohmann::json& payload) {
+                        const OrderedJson& payload) {
   run_on_main_thread([this, event, target, payload] { deliver(event, target, payload); });
   return done();
 }
 
 void BridgeHost::deliver(const std::string& event, const std::optional<std::string>& target,
-                         const nlohmann::json& payload) {
+                         const OrderedJson& payload) {
   std::string script = deliver_event_script(event, payload);
   for (const View& v : views_) {
     if (target && v.label != *target) continue;

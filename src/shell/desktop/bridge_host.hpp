@@ -5,19 +5,19 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
 #include "bridge/events.hpp"
+#include "core/ordered_json.hpp"
 #include "shell/update_bridge.hpp"
 
 namespace ondalume::desktop {
 
 class BridgeHost : public EventSink {
  public:
-  BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, nlohmann::json config);
+  BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, OrderedJson config);
   ~BridgeHost() override;
   BridgeHost(const BridgeHost&) = delete;
   BridgeHost& operator=(const BridgeHost&) = delete;
@@ -40,12 +40,12 @@ class BridgeHost : public EventSink {
 
   // Sees each event a page sends another, before it is delivered (the desktop's media controls
   // follow the main page's state on its way to the mini window).
-  using PageEventObserver = std::function<void(const std::string& event, const nlohmann::json& payload)>;
+  using PageEventObserver = std::function<void(const std::string& event, const OrderedJson& payload)>;
   void observe_page_events(PageEventObserver observer) { page_events_ = std::move(observer); }
 
   // Safe from any thread; events are delivered on the main thread.
   Status emit(const std::string& event, const std::optional<std::string>& target,
-              const nlohmann::json& payload) override;
+              const OrderedJson& payload) override;
 
  private:
   struct Channel {
@@ -59,18 +59,18 @@ class BridgeHost : public EventSink {
   };
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer data);
-  void handle(const std::string& label, const nlohmann::json& message,
+  void handle(const std::string& label, const std::string& message_text,
               std::function<void(const std::string& answer)> answer);
   void pick_folder(const std::string& label, const std::string& title,
                    std::function<void(const std::string& answer)> answer);
   void deliver(const std::string& event, const std::optional<std::string>& target,
-               const nlohmann::json& payload);
+               const OrderedJson& payload);
   GtkWindow* window_of(const std::string& label) const;
   WebKitWebView* view_of(const std::string& label) const;
 
   Dispatcher& dispatcher_;
   UpdateBridge& update_;
-  nlohmann::json config_;
+  OrderedJson config_;
   std::vector<Channel*> channels_;
   std::vector<View> views_;
   WindowActions actions_;

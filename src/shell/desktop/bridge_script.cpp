@@ -35,7 +35,7 @@ constexpr const char* kTransport = R"JS((deliver) => {
 
 }  // namespace
 
-std::string bridge_script(const std::string& label, const nlohmann::json& config) {
+std::string bridge_script(const std::string& label, const OrderedJson& config) {
   std::string transport = kTransport;
   replace_marker(transport, "__CHANNEL__", script_literal(kBridgeChannel));
   replace_marker(transport, "__DELIVER__", script_literal(kDeliverFunction));
@@ -44,7 +44,7 @@ std::string bridge_script(const std::string& label, const nlohmann::json& config
   return page_bridge_object(transport, config);
 }
 
-std::string deliver_event_script(const std::string& event, const nlohmann::json& payload) {
+std::string deliver_event_script(const std::string& event, const OrderedJson& payload) {
   return std::string("window.") + kDeliverFunction + "(" + script_literal(event) + ", " +
          script_literal(payload) + ");";
 }

@@ -139,7 +139,7 @@ void start_desktop_services(Running& run, GDBusConnection* bus) {
   run.notifications = Notifications::create(bus, run.config.identity.name,
                                             run.config.identity.identifier,
                                             [&run] { run.windows->show_main(); });
-  run.bridge->observe_page_events([&run](const std::string& event, const nlohmann::json& payload) {
+  run.bridge->observe_page_events([&run](const std::string& event, const OrderedJson& payload) {
     // Pages still send while the program winds down, after these are gone.
     if (event == kMainStateEvent && run.mpris) run.mpris->update(media_state_from(payload));
     if (event == kDesktopNoticeEvent && run.notifications && !run.windows->main_shown())

@@ -63,7 +63,7 @@ constexpr const char* kIntrospection = R"XML(
 constexpr const char* kLiveProperties[] = {"PlaybackStatus", "Metadata", "Volume", "CanGoNext",
                                            "CanGoPrevious", "CanPlay",   "CanPause"};
 
-std::string text(const nlohmann::json& payload, const char* key) {
+std::string text(const OrderedJson& payload, const char* key) {
   auto it = payload.find(key);
   return it != payload.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -83,7 +83,7 @@ GVariant* strings(std::initializer_list<const char*> items) {
 
 }  // namespace
 
-MediaState media_state_from(const nlohmann::json& payload) {
+MediaState media_state_from(const OrderedJson& payload) {
   MediaState state;
   if (!payload.is_object()) return state;
   // With no current station the page sends the program's name in its place, which is as good

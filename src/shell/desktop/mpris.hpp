@@ -7,9 +7,10 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "core/ordered_json.hpp"
 
 namespace ondalume::desktop {
 
@@ -30,7 +31,7 @@ struct MediaState {
   double volume = 0.72;
 };
 
-MediaState media_state_from(const nlohmann::json& payload);
+MediaState media_state_from(const OrderedJson& payload);
 
 struct MprisHandlers {
   std::function<void()> raise;

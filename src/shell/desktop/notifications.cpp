@@ -34,7 +34,7 @@ Notifications::~Notifications() {
   g_object_unref(bus_);
 }
 
-void Notifications::post(const nlohmann::json& notice) {
+void Notifications::post(const OrderedJson& notice) {
   auto text = notice.is_object() ? notice.find("text") : notice.end();
   if (!notice.is_object() || text == notice.end() || !text->is_string() ||
       text->get_ref<const std::string&>().empty())

@@ -7,9 +7,10 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+
+#include "core/ordered_json.hpp"
 
 namespace ondalume::desktop {
 
@@ -27,7 +28,7 @@ class Notifications {
   Notifications& operator=(const Notifications&) = delete;
 
   // A "desktop-notice" payload ({text, kind}); anything without a text is ignored.
-  void post(const nlohmann::json& notice);
+  void post(const OrderedJson& notice);
 
  private:
   Notifications() = default;

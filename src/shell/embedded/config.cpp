@@ -71,7 +71,7 @@ bool Capability::applies_to(std::string_view window_label) const {
   return std::find(windows.begin(), windows.end(), window_label) != windows.end();
 }
 
-void to_json(nlohmann::json& out, const ServiceConfig& config) {
+void to_json(OrderedJson& out, const ServiceConfig& config) {
   out = {{"site", config.site},
          {"api", config.api},
          {"tiles", config.tiles},

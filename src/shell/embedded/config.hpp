@@ -3,13 +3,13 @@
 // window, the UI document's content security policy, the UI files, the permissions the windows
 // have on the shell, the updater's settings and the addresses the UI talks to. Both shells
 // (desktop and loopback web) build it once at start.
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/endpoints.hpp"
+#include "core/ordered_json.hpp"
 #include "shell/embedded/assets.hpp"
 
 namespace ondalume {
@@ -74,7 +74,7 @@ struct ServiceConfig {
   std::string radiobrowser;        // one Radio Browser server, used as it is
   std::string radiobrowserServers; // Radio Browser's server list, when no server is set
 };
-void to_json(nlohmann::json& out, const ServiceConfig& config);
+void to_json(OrderedJson& out, const ServiceConfig& config);
 
 struct AppConfig {
   Identity identity;

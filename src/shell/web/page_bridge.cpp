@@ -86,7 +86,7 @@ constexpr const char* kTransport = R"JS((deliver) => {
 
 }  // namespace
 
-std::string page_bridge_script(const nlohmann::json& config) {
+std::string page_bridge_script(const OrderedJson& config) {
   std::string transport = kTransport;
   replace_marker(transport, "__EVENTS__", kEventsPath);
   replace_marker(transport, "__INVOKE__", kInvokePath);

@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "core/ordered_json.hpp"
 #include "core/result.hpp"
 
 namespace ondalume::web {
@@ -20,7 +19,7 @@ inline constexpr std::string_view kFilePrefix = "/__ondalume/file";
 inline constexpr std::string_view kRestartPath = "/__ondalume/restart";
 
 // `config` is the page's `config` member (page_config).
-std::string page_bridge_script(const nlohmann::json& config);
+std::string page_bridge_script(const OrderedJson& config);
 
 // The document with the bridge script loaded before its first script (or at the end of its
 // head when it has none). Fails when the document has no head to put it in.

@@ -33,6 +33,7 @@ inline constexpr const char* kFileNotGrantedText = "arquivo nao autorizado";
 inline constexpr const char* kBadRequestText = "pedido invalido";
 inline constexpr const char* kBadEmitText = "pedido invalido: esperado target (main ou mini) e event";
 inline constexpr const char* kTooDeepText = "pedido invalido: JSON aninhado demais";
+inline constexpr const char* kTooWideText = "pedido invalido: objeto JSON com membros demais";
 inline constexpr const char* kTooLargeText = "pedido grande demais";
 inline constexpr const char* kNoLengthText = "pedido sem Content-Length";
 inline constexpr const char* kNoDocumentText = "interface embutida sem index.html";
@@ -426,7 +427,7 @@ struct WebShell::Impl : EventSink {
   }
 
   void push_event(const std::string& event, const std::optional<std::string>& target,
-                  const nlohmann::json& payload) {
+                  const OrderedJson& payload) {
     streams.remove_if([](const EventStream& stream) { return stream.held->finished; });
     const std::string frame = "data: " + window_event_text(event, payload) + "\n\n";
     for (auto& stream : streams) {
@@ -439,7 +440,7 @@ struct WebShell::Impl : EventSink {
 
   // EventSink: the backend's events, from any thread.
   Status emit(const std::string& event, const std::optional<std::string>& target,
-              const nlohmann::json& payload) override {
+              const OrderedJson& payload) override {
     on_loop([this, event, target, payload] {
       if (!stopping) push_event(event, target, payload);
     });
@@ -458,7 +459,10 @@ struct WebShell::Impl : EventSink {
     const std::string target = text("target"), event = text("event");
     if ((target != "main" && target != "mini") || event.empty())
       return respond_text(msg, 400, kBadEmitText);
-    push_event(event, target, request.value("payload", nlohmann::json(nullptr)));
+    // Passed on in the page's own member order, which `request` has sorted.
+    auto relayed = parse_relayed_json(request_body(msg));
+    if (!relayed) return respond_text(msg, 400, kTooWideText);
+    push_event(event, target, relayed->value("payload", OrderedJson(nullptr)));
     soup_server_message_set_status(msg, 204, nullptr);
   }
 };

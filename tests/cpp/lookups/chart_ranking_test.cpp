@@ -66,7 +66,7 @@ TEST_F(ChartRanking, ReadsTheRecordedChartWhenNoRankingServiceIsSet) {
   chart_.set(recorded_chart());
   auto ranking = get_top_songs(chart_.endpoints());
   ASSERT_TRUE(ranking.ok()) << ranking.error();
-  json answer = ranking.value();
+  json answer = OrderedJson(ranking.value());
   EXPECT_EQ(answer["label"], "Top Songs - Tue, 15 Dec 2026 04:12:31 +0000");
   EXPECT_EQ(answer["generatedAt"], "Tue, 15 Dec 2026 04:12:31 +0000");
   EXPECT_EQ(answer["totalPlays"], 0);

@@ -29,7 +29,7 @@ Reply get_metadata(const json& args) {
 
 Reply get_metadata(const std::string& url) { return get_metadata(json{{"streamUrl", url}}); }
 
-json metadata(std::string artist, std::string title, std::string raw, std::string station,
+OrderedJson metadata(std::string artist, std::string title, std::string raw, std::string station,
               bool available, std::string source) {
   return {{"artist", artist}, {"title", title},       {"raw", raw},
           {"station", station}, {"available", available}, {"source", source}};
@@ -71,7 +71,7 @@ TEST(GetMetadata, SkipsBlocksWithoutTitleAndGivesUpAfterThree) {
   struct Case {
     const char* name;
     std::vector<IcyBlock> blocks;
-    json expected;
+    OrderedJson expected;
   };
   const Case cases[] = {
       {"empty value, then a title",

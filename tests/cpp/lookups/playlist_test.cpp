@@ -111,7 +111,7 @@ nlohmann::json call_resolve(const std::string& url) {
   auto reply = answered.get_future();
   dispatcher.call("resolve_stream", {{"streamUrl", url}}, [&](Reply r) { answered.set_value(std::move(r)); });
   Reply r = reply.get();
-  return r.ok ? r.value : nlohmann::json{{"error", r.error}};
+  return r.ok ? nlohmann::json(r.value) : nlohmann::json{{"error", r.error}};
 }
 
 TEST(ResolveStream, GivesTheStreamAPlaylistNames) {

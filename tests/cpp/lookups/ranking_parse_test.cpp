@@ -6,7 +6,7 @@
 #include "lookups/daily_ranking.hpp"
 
 using namespace ondalume;
-using nlohmann::json;
+using json = OrderedJson;  // results keep their documented member order
 namespace msg = ranking_messages;
 
 namespace {

@@ -102,11 +102,11 @@ TEST(RecordingsList, OnlyMp3FilesNewestFirstWithListingSizesAndLocalMinutes) {
   EXPECT_EQ(names, (std::vector<std::string>{"b.mp3", "a.MP3", same_second[0], same_second[1],
                                              "old.Mp3"}));
 
-  nlohmann::json a = listed.value()[1];
-  EXPECT_EQ(a, (nlohmann::json{{"name", "a.MP3"},
-                               {"path", (folder / "a.MP3").string()},
-                               {"size", 100},
-                               {"modifiedAt", "01/05/2024 14:05"}}));
+  OrderedJson a = listed.value()[1];
+  EXPECT_EQ(a, (OrderedJson{{"name", "a.MP3"},
+                            {"path", (folder / "a.MP3").string()},
+                            {"size", 100},
+                            {"modifiedAt", "01/05/2024 14:05"}}));
   EXPECT_EQ(listed.value()[0].modified_at, "01/05/2024 15:05");
 
   for (const auto& info : listed.value()) EXPECT_TRUE(assets.allows(info.path)) << info.name;

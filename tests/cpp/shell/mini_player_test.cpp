@@ -21,7 +21,7 @@ struct SentEvent {
 class KeptEvents : public EventSink {
  public:
   Status emit(const std::string& event, const std::optional<std::string>& target,
-              const nlohmann::json& payload) override {
+              const OrderedJson& payload) override {
     if (refusal) return fail(*refusal);
     sent.push_back({event, target, payload});
     return done();

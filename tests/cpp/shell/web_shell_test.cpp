@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/commands.hpp"
+#include "bridge/call_json.hpp"
 #include "raw_http.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
@@ -189,6 +190,31 @@ TEST_F(WebShellTest, EventsReachOnlyThePagesOfTheirWindow) {
                                     nlohmann::json::array({"mini", "x"})})
     EXPECT_EQ(post("/__ondalume/emit", bad).status, 400) << bad;
   EXPECT_EQ(get("/__ondalume/events?label=desktop").status, 400);
+}
+
+TEST_F(WebShellTest, APageEventReachesTheOtherWindowInThePagesOwnMemberOrder) {
+  auto mini_page = listen_as("mini");
+  auto emit = [this](const std::string& event, const std::string& payload) {
+    return exchange(shell_.port(),
+                    request("POST", "/__ondalume/emit", "",
+                            R"({"target":"mini","event":")" + event + R"(","payload":)" + payload + "}"));
+  };
+  const std::string state =
+      R"({"name":"Radio","logo":"","metadata":"Ao vivo","playing":true,"loading":false,"volume":0.72})";
+  EXPECT_EQ(emit("mini-player-state", state).status, 204);
+  EXPECT_NE(mini_page->read_until(R"(data: {"event":"mini-player-state","payload":)" + state + "}"), "");
+
+  // Reading an object in order slows with the square of its width, so a wider one is refused.
+  auto object_of = [](int members) {
+    OrderedJson object = OrderedJson::object();
+    for (int i = 0; i < members; ++i) object["k" + std::to_string(i)] = i;
+    return object.dump();
+  };
+  EXPECT_EQ(emit("widest", object_of(kWidestRelayedObject)).status, 204);
+  EXPECT_NE(mini_page->read_until(object_of(kWidestRelayedObject) + "}"), "");
+  auto refused = emit("too-wide", R"({"a":)" + object_of(kWidestRelayedObject + 1) + "}");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "pedido invalido: objeto JSON com membros demais");
 }
 
 class WebShellFiles : public WebShellTest {

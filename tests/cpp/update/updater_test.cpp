@@ -11,6 +11,7 @@
 #include "support/test_server.hpp"
 #include "update/messages.hpp"
 
+using ondalume::OrderedJson;
 using namespace ondalume::update;
 using testing_support::Connection;
 using testing_support::http_response;
@@ -146,11 +147,11 @@ TEST_F(UpdaterFlow, InstallsASignedPackageInPlaceOfTheProgramWithProgressEvents)
     auto checked = updater.check(std::chrono::milliseconds(5000));
     ASSERT_TRUE(checked.ok()) << checked.error();
     ASSERT_TRUE(checked.value());
-    EXPECT_EQ(nlohmann::json(*checked.value()),
-              (nlohmann::json{{"version", "0.3.0"}, {"body", "Novidades da versao"}, {"date", "2026-12-01T10:00:00Z"}}));
+    EXPECT_EQ(OrderedJson(*checked.value()),
+              (OrderedJson{{"version", "0.3.0"}, {"body", "Novidades da versao"}, {"date", "2026-12-01T10:00:00Z"}}));
     EXPECT_EQ(read_file(program_), kOldProgram) << "a check must not install anything";
 
-    std::vector<nlohmann::json> events;
+    std::vector<OrderedJson> events;
     auto installed = updater.download_and_install([&](const DownloadEvent& e) { events.emplace_back(e); });
     ASSERT_TRUE(installed.ok()) << installed.error();
     EXPECT_EQ(read_file(program_), new_program("ondalume"));
@@ -160,11 +161,11 @@ TEST_F(UpdaterFlow, InstallsASignedPackageInPlaceOfTheProgramWithProgressEvents)
     EXPECT_EQ(names_beside(), (std::vector<std::string>{"ondalume", "ondalume-desktop"})) << "a temporary was left";
 
     ASSERT_GE(events.size(), 4u);  // started, several chunks, finished
-    EXPECT_EQ(events.front(), (nlohmann::json{{"event", "Started"},
-                                              {"data", {{"contentLength", size_announced
-                                                                              ? nlohmann::json(package_.size())
-                                                                              : nlohmann::json(nullptr)}}}}));
-    EXPECT_EQ(events.back(), (nlohmann::json{{"event", "Finished"}}));
+    EXPECT_EQ(events.front(), (OrderedJson{{"event", "Started"},
+                                           {"data", {{"contentLength", size_announced
+                                                                           ? OrderedJson(package_.size())
+                                                                           : OrderedJson(nullptr)}}}}));
+    EXPECT_EQ(events.back(), (OrderedJson{{"event", "Finished"}}));
     uint64_t received = 0;
     for (size_t i = 1; i + 1 < events.size(); ++i) {
       ASSERT_EQ(events[i]["event"], "Progress");
