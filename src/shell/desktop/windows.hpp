@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/window_host.hpp"
+#include "context/window_host.hpp"
 #include "shell/desktop/bridge_host.hpp"
 #include "shell/embedded/config.hpp"
 

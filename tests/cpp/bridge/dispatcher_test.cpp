@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 #include "bridge/dispatcher.hpp"
 
 using namespace ondalume;

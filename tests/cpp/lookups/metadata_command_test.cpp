@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 #include "app/commands.hpp"
 #include "bridge/dispatcher.hpp"
 #include "lookups/stream_metadata.hpp"
