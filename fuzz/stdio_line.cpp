@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_context.hpp"
 #include "cli/stdio_mode.hpp"
+#include "context/app_context.hpp"
 #include "fuzz_check.hpp"
 
 using namespace ondalume;

@@ -1,5 +1,6 @@
-// Entry point: picks the shell from the command line. The same source builds `ondalume`
-// and the desktop program `ondalume-desktop`, which alone links the GTK/WebKit shell.
+// Entry point: picks the shell from the command line and, once it returns, finishes the
+// backend. The same source builds `ondalume` and the desktop program `ondalume-desktop`, which
+// alone links the GTK/WebKit shell.
 #include <iostream>
 
 #include "app/commands.hpp"
@@ -15,8 +16,37 @@
 #include "shell/desktop/desktop_shell.hpp"
 #endif
 
+using namespace ondalume;
+
+namespace {
+
+int run_mode(const Options& options, const CommandTable& table, AppContext& app,
+             [[maybe_unused]] char** argv) {
+  // An update's restart replaces the program: it finishes the backend first, as an exit does.
+  const BeforeRestart finish_backend = [&app] { shutdown_backend(app); };
+  switch (options.mode) {
+    case RunMode::Call:
+      return run_call_mode(table, app, options.call_name, options.call_args);
+    case RunMode::Stdio:
+      return run_stdio_mode(table, app, std::cin, std::cout);
+    case RunMode::Desktop:
+      if (has_graphical_display()) {
+#ifdef ONDALUME_DESKTOP_PROGRAM
+        return run_desktop_shell(table, app, finish_backend);
+#else
+        return exec_desktop_program(argv);
+#endif
+      }
+      [[fallthrough]];  // no display: the web shell
+    case RunMode::Serve:
+      return web::run_web_shell(table, app, options.port.value_or(0), finish_backend);
+  }
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace ondalume;
   auto options = parse_options(argc, argv);
   if (!options) {
     std::cerr << "ondalume: " << options.error() << "\n";
@@ -32,25 +62,8 @@ int main(int argc, char** argv) {
     app.endpoints = endpoints.value();
   }
   const CommandTable table = build_command_table();
-  switch (options.value().mode) {
-    case RunMode::Call:
-      return run_call_mode(table, app, options.value().call_name, options.value().call_args);
-    case RunMode::Stdio:
-      return run_stdio_mode(table, app, std::cin, std::cout);
-    case RunMode::Desktop:
-      if (has_graphical_display()) {
-#ifdef ONDALUME_DESKTOP_PROGRAM
-        return run_desktop_shell(table, app);
-#else
-        return exec_desktop_program(argv);
-#endif
-      }
-      [[fallthrough]];  // no display: the web shell
-    case RunMode::Serve: {
-      const int code = web::run_web_shell(table, app, options.value().port.value_or(0));
-      shutdown_backend(app);
-      return code;
-    }
-  }
-  return 2;
+  const int code = run_mode(options.value(), table, app, argv);
+  // Whichever mode ran, what the backend still has running (a recording) ends cleanly here.
+  shutdown_backend(app);
+  return code;
 }

@@ -7,4 +7,4 @@ execute_process(COMMAND base64 -w0 ${test_key_file} OUTPUT_VARIABLE test_key COM
 ondalume_updater_key(ondalume_test_key "${test_key}")
 add_executable(ondalume-testkey ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_compile_options(ondalume-testkey PRIVATE ${ONDALUME_WARNINGS})
-target_link_libraries(ondalume-testkey PRIVATE ondalume_app ondalume_test_key)
+target_link_libraries(ondalume-testkey PRIVATE ${ONDALUME_PROGRAM_LIBRARIES} ondalume_test_key)

@@ -7,4 +7,5 @@ if [ ! -d ../../tests/e2e/node_modules/playwright-core ]; then
   (cd ../../tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
 fi
 export ONDALUME_BIN=${ONDALUME_BIN:-$PWD/../../build/ondalume}
-exec node bench.mjs
+node bench.mjs
+exec node cut.mjs

@@ -1,7 +1,7 @@
 #include "app/commands.hpp"
 
-#include "app/app_context.hpp"
-#include "app/mini_player.hpp"
+#include "context/app_context.hpp"
+#include "context/mini_player.hpp"
 #include "lookups/daily_ranking.hpp"
 #include "lookups/playlist.hpp"
 #include "lookups/song_cover.hpp"

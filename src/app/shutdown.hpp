@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 
 namespace ondalume {
 

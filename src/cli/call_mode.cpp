@@ -3,7 +3,6 @@
 #include <future>
 #include <iostream>
 
-#include "app/shutdown.hpp"
 #include "bridge/call_json.hpp"
 #include "bridge/dispatcher.hpp"
 #include "cli/json_out.hpp"
@@ -28,7 +27,6 @@ int run_call_mode(const CommandTable& table, AppContext& app, const std::string&
   }
   Reply result = reply.get();
   std::cout << to_json_text(result.ok ? result.value : OrderedJson(result.error)) << std::endl;
-  shutdown_backend(app);
   return result.ok ? 0 : 1;
 }
 

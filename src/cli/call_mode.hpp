@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "app/app_context.hpp"
 #include "bridge/command_table.hpp"
+#include "context/app_context.hpp"
 
 namespace ondalume {
 

@@ -3,7 +3,6 @@
 #include <mutex>
 #include <string>
 
-#include "app/shutdown.hpp"
 #include "bridge/call_json.hpp"
 #include "bridge/call_protocol.hpp"
 #include "bridge/dispatcher.hpp"
@@ -73,7 +72,6 @@ int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in,
     }
     dispatcher.wait_idle();
   }
-  shutdown_backend(app);
   app.events = nullptr;
   return 0;
 }

@@ -137,9 +137,8 @@ HttpOutcome HttpSession::perform(const HttpRequest& request, const HttpReader& r
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.overall_timeout.count()));
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
   if (request.max_redirects) curl_easy_setopt(c, CURLOPT_MAXREDIRS, *request.max_redirects);
-  if (request.protocols) curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.protocols->c_str());
-  if (request.redirect_protocols)
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, request.redirect_protocols->c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, request.redirect_protocols.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // calls run on many threads at once
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, header_callback);

@@ -39,9 +39,10 @@ struct HttpRequest {
   std::chrono::milliseconds overall_timeout{15000};
   bool follow_redirects = true;
   std::optional<long> max_redirects{};  // nothing: libcurl's own limit
-  // Allowed schemes ("http,https"); nothing: libcurl's own set.
-  std::optional<std::string> protocols{};
-  std::optional<std::string> redirect_protocols{};
+  // Schemes the address and its redirects may use. Addresses come from outside (a station's
+  // stream, a directory entry), so nothing but the web is read: never file:, ftp: or the like.
+  std::string protocols = "http,https";
+  std::string redirect_protocols = "http,https";
   // SHOUTcast servers answer "ICY 200 OK": read it as "HTTP/1.0 200 OK".
   bool accept_icy_status = false;
 };

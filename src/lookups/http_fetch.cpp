@@ -34,9 +34,7 @@ FetchResult HttpClient::get(const std::string& url, const std::vector<std::strin
                                           .headers = headers,
                                           .connect_timeout = settings_.connect_timeout,
                                           .overall_timeout = settings_.overall_timeout,
-                                          .max_redirects = 10,
-                                          .protocols = "http,https",
-                                          .redirect_protocols = "http,https"},
+                                          .max_redirects = 10},
                                          reader);
   response.status = outcome.head.status;
   result.failure = outcome.failure;

@@ -88,8 +88,8 @@ struct ChildOutcome {
 // Starts the child and waits for it to exit, collecting what it wrote to standard error.
 Result<ChildOutcome> run_to_completion(const ChildSpec& spec);
 
-// Starts the child and lets it run on its own; it is reaped in the background when it
-// exits, so it never lingers as a zombie.
+// Starts the child and lets it run on its own: the system adopts it and reaps it when it exits,
+// so it never lingers as a zombie and no thread of this program waits for it.
 Status launch_detached(const ChildSpec& spec);
 
 }  // namespace ondalume

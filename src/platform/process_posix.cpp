@@ -1,5 +1,5 @@
-// The POSIX side of child processes: posix_spawn, or fork and exec for a child tied to the
-// program, pipes for its streams, signals for the verbs.
+// The POSIX side of child processes: posix_spawn, fork and exec for a child tied to the
+// program, a double fork for one let go, pipes for its streams, signals for the verbs.
 #include "platform/process.hpp"
 
 
@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -153,20 +152,15 @@ void place_stream(const StreamPlan& plan, int target) {
   ::_exit(0);
 }
 
-[[noreturn]] void become_child(char* const argv[], bool search_path, const StreamPlan streams[3],
-                               int lifeline, int report_fd) {
+void reset_signal_handling() {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number)
     ::sigaction(signal_number, &default_action, nullptr);
-  const pid_t self = ::getpid();
-  pid_t watcher = ::_Fork();
-  if (watcher == 0) watch_lifeline(lifeline, self);
-  if (watcher < 0) {
-    int error = errno;
-    (void)!::write(report_fd, &error, sizeof error);
-    ::_exit(127);
-  }
+}
+
+[[noreturn]] void exec_child(char* const argv[], bool search_path, const StreamPlan streams[3],
+                             int report_fd) {
   for (int target = 0; target < 3; ++target) place_stream(streams[target], target);
   sigset_t none;
   sigemptyset(&none);
@@ -180,33 +174,115 @@ void place_stream(const StreamPlan& plan, int target) {
   ::_exit(127);
 }
 
-// fork and exec; a failed exec reports its error through a pipe that closes by itself when
-// exec succeeds. Signals stay blocked across fork, so no handler of this program ever runs
-// in the child before its own handling is reset.
-Result<StartedChild> fork_tied_child(char* const argv[], bool search_path,
-                                     const StreamPlan streams[3]) {
-  Pipe report, lifeline;
-  if (auto made = make_pipe(report); !made) return fail(made.error());
-  if (auto made = make_pipe(lifeline); !made) return fail(made.error());
+[[noreturn]] void report_fork_failure(int report_fd) {
+  int error = errno;
+  (void)!::write(report_fd, &error, sizeof error);
+  ::_exit(127);
+}
+
+[[noreturn]] void become_child(char* const argv[], bool search_path, const StreamPlan streams[3],
+                               int lifeline, int report_fd) {
+  reset_signal_handling();
+  const pid_t self = ::getpid();
+  pid_t watcher = ::_Fork();
+  if (watcher == 0) watch_lifeline(lifeline, self);
+  if (watcher < 0) report_fork_failure(report_fd);
+  exec_child(argv, search_path, streams, report_fd);
+}
+
+// The middle process of a double fork: it starts the child and ends at once, so the child is
+// adopted by the system's reaper and nobody here has to wait for it.
+[[noreturn]] void become_middle(char* const argv[], bool search_path, const StreamPlan streams[3],
+                                int report_fd) {
+  reset_signal_handling();
+  pid_t child = ::_Fork();
+  if (child < 0) report_fork_failure(report_fd);
+  if (child > 0) ::_exit(0);
+  exec_child(argv, search_path, streams, report_fd);
+}
+
+// Forks with every signal blocked, so no handler of this program ever runs in the new process
+// before its own handling is reset; `become` never returns there.
+template <typename Become>
+pid_t fork_blocked(Become become) {
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   pid_t pid = ::fork();
-  if (pid == 0) become_child(argv, search_path, streams, lifeline.read, report.write);
+  if (pid == 0) become();
   int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (pid < 0) return fail(system_text(fork_error));
+  errno = fork_error;
+  return pid;
+}
+
+// What a failed exec wrote to the report pipe; 0 when the pipe closed without a word, as it
+// does by itself when exec succeeds.
+int read_exec_error(Pipe& report) {
   close_fd(report.write);
   int exec_error = 0;
   ssize_t got;
   while ((got = ::read(report.read, &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
   }
-  if (got <= 0) return StartedChild{pid, std::exchange(lifeline.write, -1)};
+  return got > 0 ? exec_error : 0;
+}
+
+void reap(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+// fork and exec; a failed exec reports its error through a pipe that closes by itself when
+// exec succeeds.
+Result<StartedChild> fork_tied_child(char* const argv[], bool search_path,
+                                     const StreamPlan streams[3]) {
+  Pipe report, lifeline;
+  if (auto made = make_pipe(report); !made) return fail(made.error());
+  if (auto made = make_pipe(lifeline); !made) return fail(made.error());
+  pid_t pid = fork_blocked(
+      [&] { become_child(argv, search_path, streams, lifeline.read, report.write); });
+  if (pid < 0) return fail(system_text(errno));
+  const int exec_error = read_exec_error(report);
+  if (exec_error == 0) return StartedChild{pid, std::exchange(lifeline.write, -1)};
+  reap(pid);
   return fail(system_text(exec_error));
 }
+
+// The child's standard streams as the spec asks, and the pipes that carry them.
+struct StreamSetup {
+  Pipe input, error;
+  StreamPlan streams[3];
+};
+
+Status plan_streams(const ChildSpec& spec, StreamSetup& setup) {
+  StreamPlan* streams = setup.streams;
+  if (spec.input == ChildInput::Pipe) {
+    if (auto made = make_pipe(setup.input); !made) return fail(made.error());
+    streams[STDIN_FILENO].source = setup.input.read;
+  } else if (spec.input == ChildInput::Empty) {
+    streams[STDIN_FILENO].null_flags = O_RDONLY;
+  }
+  if (spec.output == ChildOutput::Discard) streams[STDOUT_FILENO].null_flags = O_WRONLY;
+  if (spec.error == ChildOutput::Capture) {
+    if (auto made = make_pipe(setup.error); !made) return fail(made.error());
+    streams[STDERR_FILENO].source = setup.error.write;
+  } else if (spec.error == ChildOutput::Discard) {
+    streams[STDERR_FILENO].null_flags = O_WRONLY;
+  }
+  return done();
+}
+
+// The argument vector exec takes, pointing into `spec`, built before any fork.
+std::vector<char*> argument_vector(const ChildSpec& spec) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(spec.program.c_str()));
+  for (const auto& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+bool searches_path(const ChildSpec& spec) { return spec.program.find('/') == std::string::npos; }
 
 }  // namespace
 
@@ -331,46 +407,33 @@ Result<std::optional<std::string>> ChildProcess::read_captured_error_for(
 }
 
 Result<ChildProcess> start_child(const ChildSpec& spec) {
-  Pipe input, error;
-  StreamPlan streams[3];
-  if (spec.input == ChildInput::Pipe) {
-    if (auto made = make_pipe(input); !made) return fail(made.error());
-    streams[STDIN_FILENO].source = input.read;
-  } else if (spec.input == ChildInput::Empty) {
-    streams[STDIN_FILENO].null_flags = O_RDONLY;
-  }
-  if (spec.output == ChildOutput::Discard) streams[STDOUT_FILENO].null_flags = O_WRONLY;
-  if (spec.error == ChildOutput::Capture) {
-    if (auto made = make_pipe(error); !made) return fail(made.error());
-    streams[STDERR_FILENO].source = error.write;
-  } else if (spec.error == ChildOutput::Discard) {
-    streams[STDERR_FILENO].null_flags = O_WRONLY;
-  }
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(spec.program.c_str()));
-  for (const auto& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  bool search_path = spec.program.find('/') == std::string::npos;
-  auto started = spec.end_with_program ? fork_tied_child(argv.data(), search_path, streams)
-                                       : spawn_child(argv.data(), search_path, streams);
+  StreamSetup setup;
+  if (auto planned = plan_streams(spec, setup); !planned) return fail(planned.error());
+  std::vector<char*> argv = argument_vector(spec);
+  auto started = spec.end_with_program
+                     ? fork_tied_child(argv.data(), searches_path(spec), setup.streams)
+                     : spawn_child(argv.data(), searches_path(spec), setup.streams);
   if (!started) return fail(started.error());
-  int stdin_fd = std::exchange(input.write, -1);
-  int stderr_fd = std::exchange(error.read, -1);
+  int stdin_fd = std::exchange(setup.input.write, -1);
+  int stderr_fd = std::exchange(setup.error.read, -1);
   return ChildProcess(std::unique_ptr<ChildProcess::Handles>(
       new ChildProcess::Handles{started.value().pid, stdin_fd, stderr_fd, started.value().lifeline}));
 }
 
+// A double fork: the middle process is reaped at once and the child, adopted by the system's
+// reaper, is waited for by no thread of ours.
 Status launch_detached(const ChildSpec& spec) {
-  auto started = start_child(spec);
-  if (!started) return fail(started.error());
-  pid_t pid = started.value().pid();
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  StreamSetup setup;
+  if (auto planned = plan_streams(spec, setup); !planned) return fail(planned.error());
+  std::vector<char*> argv = argument_vector(spec);
+  Pipe report;
+  if (auto made = make_pipe(report); !made) return fail(made.error());
+  pid_t middle = fork_blocked(
+      [&] { become_middle(argv.data(), searches_path(spec), setup.streams, report.write); });
+  if (middle < 0) return fail(system_text(errno));
+  reap(middle);
+  const int exec_error = read_exec_error(report);
+  if (exec_error != 0) return fail(system_text(exec_error));
   return done();
 }
 

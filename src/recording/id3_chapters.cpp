@@ -1,9 +1,5 @@
 #include "recording/id3_chapters.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/files.hpp"
 #include "recording/file_names.hpp"
 #include "recording/mp3_audio.hpp"
 #include "text/charset.hpp"
@@ -244,63 +241,6 @@ std::string os_error() {
   return std::strerror(errno);
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Copies `source` from `offset` to its end onto `out`; the number of bytes copied.
-std::optional<std::uint64_t> copy_rest(int source, std::uint64_t offset, int out) {
-  std::vector<char> buffer(1 << 20);
-  std::uint64_t copied = 0;
-  if (::lseek(source, static_cast<off_t>(offset), SEEK_SET) < 0) return std::nullopt;
-  while (true) {
-    ssize_t n = ::read(source, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return copied;
-    if (!write_all(out, {buffer.data(), static_cast<std::size_t>(n)})) return std::nullopt;
-    copied += static_cast<std::uint64_t>(n);
-  }
-}
-
-// Writes `head` then the audio of `mp3` into a new file beside it and renames it into place.
-Status replace_head(const fs::path& mp3, std::string_view head, std::uint64_t audio_start) {
-  int source = ::open(mp3.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return fail(with_cause(text::kWriteFailed, os_error()));
-  struct stat original {};
-  ::fstat(source, &original);
-  std::string temporary =
-      (mp3.parent_path() / ("." + mp3.filename().string() + ".marcas-XXXXXX")).string();
-  int out = ::mkstemp(temporary.data());
-  if (out < 0) {
-    std::string cause = os_error();
-    ::close(source);
-    return fail(with_cause(text::kWriteFailed, cause));
-  }
-  std::string cause;
-  auto copied = write_all(out, head) ? copy_rest(source, audio_start, out) : std::nullopt;
-  if (!copied)
-    cause = os_error();
-  else if (*copied + audio_start != static_cast<std::uint64_t>(original.st_size))
-    cause = text::kFileChanged;
-  else if (::fchmod(out, original.st_mode & 07777) != 0 || ::fsync(out) != 0)
-    cause = os_error();
-  ::close(source);
-  if (::close(out) != 0 && cause.empty()) cause = os_error();
-  if (cause.empty() && ::rename(temporary.c_str(), mp3.c_str()) != 0) cause = os_error();
-  if (!cause.empty()) {
-    ::unlink(temporary.c_str());
-    return fail(with_cause(text::kWriteFailed, cause));
-  }
-  return done();
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> audio_start(std::istream& mp3) {
@@ -348,7 +288,11 @@ Status write_chapter_tag(const fs::path& mp3, const ChapterTag& tag) {
   if (body.size() > kMaxSyncsafe) return fail(with_cause(text::kWriteFailed, text::kTagTooLarge));
   std::string head =
       std::string("ID3\x04\x00\x00", 6) + syncsafe_bytes(static_cast<std::uint32_t>(body.size()));
-  return replace_head(mp3, head + body, existing.value().audio_start);
+  if (auto replaced = replace_file_head(mp3, head + body, existing.value().audio_start,
+                                        text::kFileChanged);
+      !replaced)
+    return fail(with_cause(text::kWriteFailed, replaced.error()));
+  return done();
 }
 
 }  // namespace ondalume

@@ -1,6 +1,5 @@
 #include "shell/update_bridge.hpp"
 
-#include "app/shutdown.hpp"
 #include "core/build_settings.hpp"
 #include "shell/page_bridge_object.hpp"
 #include "update/install.hpp"
@@ -21,7 +20,8 @@ std::chrono::milliseconds check_timeout_from(const nlohmann::json& value) {
   return std::chrono::milliseconds(static_cast<long long>(ms));
 }
 
-UpdateBridge::UpdateBridge(AppContext& app) : app_(app) {
+UpdateBridge::UpdateBridge(AppContext& app, BeforeRestart before_restart)
+    : app_(app), before_restart_(std::move(before_restart)) {
   auto executable = update::current_executable();
   if (!executable) {
     unavailable_ = executable.error();
@@ -37,7 +37,9 @@ UpdateBridge::UpdateBridge(AppContext& app) : app_(app) {
                                            .executable = executable.value()});
 }
 
-UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings) : app_(app) {
+UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings,
+                           BeforeRestart before_restart)
+    : app_(app), before_restart_(std::move(before_restart)) {
   updater_.emplace(std::move(settings));
 }
 
@@ -68,7 +70,7 @@ Reply UpdateBridge::download_and_install() {
 
 std::string UpdateBridge::restart() {
   if (!updater_) return unavailable_;
-  shutdown_backend(app_);
+  before_restart_();
   auto restarted = update::restart_program(updater_->executable());
   return restarted ? std::string() : restarted.error();
 }

@@ -58,7 +58,6 @@ Result<std::string> fetch(const std::string& url, const FetchOptions& options, c
                                                  .overall_timeout = options.total_timeout,
                                                  .follow_redirects = options.follow_redirects,
                                                  .max_redirects = 5,
-                                                 .protocols = "http,https",
                                                  .redirect_protocols = "https"},
                                                 reader);
   if (abort_cause) return fail(*abort_cause);

@@ -5,7 +5,8 @@ add_executable(ondalume-desktop-test ${CMAKE_SOURCE_DIR}/src/main.cpp
                ${CMAKE_SOURCE_DIR}/tests/desktop/hooks.cpp)
 target_compile_options(ondalume-desktop-test PRIVATE ${ONDALUME_WARNINGS})
 target_compile_definitions(ondalume-desktop-test PRIVATE ONDALUME_DESKTOP_PROGRAM)
-target_link_libraries(ondalume-desktop-test PRIVATE ondalume_desktop ondalume_publisher_key)
+target_link_libraries(ondalume-desktop-test PRIVATE ${ONDALUME_PROGRAM_LIBRARIES} ondalume_desktop
+                      ondalume_publisher_key)
 
 # A tray host (a StatusNotifierWatcher) the desktop tests start and stop on their session bus.
 add_executable(desktop_tray_host ${CMAKE_SOURCE_DIR}/tests/desktop/tray_host.c)

@@ -7,9 +7,8 @@
 #include <iostream>
 #include <memory>
 
-#include "app/mini_player.hpp"
-#include "app/shutdown.hpp"
 #include "bridge/dispatcher.hpp"
+#include "context/mini_player.hpp"
 #include "platform/folders.hpp"
 #include "recording/recorder.hpp"
 #include "shell/desktop/bridge_host.hpp"
@@ -36,8 +35,11 @@ constexpr const char* kQuitWhileRecording = "Uma gravação está em andamento. 
 
 // Everything that lives while the application runs, built once on the first activation.
 struct Running {
-  Running(const CommandTable& t, AppContext& a)
-      : table(t), app(a), config(build_app_config(a.endpoints)), update(std::make_unique<UpdateBridge>(a)) {}
+  Running(const CommandTable& t, AppContext& a, BeforeRestart before_restart)
+      : table(t),
+        app(a),
+        config(build_app_config(a.endpoints)),
+        update(std::make_unique<UpdateBridge>(a, std::move(before_restart))) {}
 
   const CommandTable& table;
   AppContext& app;
@@ -94,7 +96,7 @@ bool tray_hosted(const Running& run) { return run.tray && run.tray->hosted(); }
 
 // With a tray host the main window only hides: the tray brings it back and ends the program.
 // Without one (GNOME, by default) nothing could, so closing it ends the program, asking first
-// while a recording runs; the backend's shutdown then finishes the recording cleanly.
+// while a recording runs; main's shutdown of the backend then finishes the recording cleanly.
 void on_main_close(Running& run) {
   if (tray_hosted(run)) return run.windows->hide_main();
   if (!is_recording(run.app.recorder)) return quit(run);
@@ -200,9 +202,9 @@ gboolean on_terminate(gpointer data) {
 
 }  // namespace
 
-int run_desktop_shell(const CommandTable& table, AppContext& app) {
+int run_desktop_shell(const CommandTable& table, AppContext& app, BeforeRestart before_restart) {
   choose_renderer();  // while the process has one thread: it changes the environment
-  Running run(table, app);
+  Running run(table, app, std::move(before_restart));
   // The windows' class and the menu entry carry the identifier, so desktops match them.
   g_set_prgname(run.config.identity.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -219,7 +221,6 @@ int run_desktop_shell(const CommandTable& table, AppContext& app) {
 
   if (run.dispatcher) run.dispatcher->wait_idle();
   run.update.reset();  // once no command of its own runs
-  shutdown_backend(app);
   app.windows = nullptr;
   app.events = nullptr;
   run.notifications.reset();

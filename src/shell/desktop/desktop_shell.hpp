@@ -1,8 +1,9 @@
 #pragma once
 // The desktop application on GTK and WebKitGTK: the two windows on the embedded UI, the
 // command bridge, the tray, one instance per user, and the rules for closing and exiting.
-#include "app/app_context.hpp"
 #include "bridge/command_table.hpp"
+#include "context/app_context.hpp"
+#include "shell/update_bridge.hpp"
 
 namespace ondalume {
 
@@ -10,6 +11,7 @@ inline constexpr const char* kFatalStartMessage = "erro ao executar o Ondalume";
 
 // Runs until "Sair" in the tray (or a termination signal); returns the exit code. A second
 // launch hands over to the running instance, which shows its main window, and returns 0.
-int run_desktop_shell(const CommandTable& table, AppContext& app);
+// An update's restart runs `before_restart` first.
+int run_desktop_shell(const CommandTable& table, AppContext& app, BeforeRestart before_restart);
 
 }  // namespace ondalume

@@ -4,7 +4,7 @@
 // recording can seek).
 #include <webkit2/webkit2.h>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 #include "shell/embedded/config.hpp"
 
 namespace ondalume::desktop {

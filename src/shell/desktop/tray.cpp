@@ -1,9 +1,10 @@
 #include "shell/desktop/tray.hpp"
 
 #include <libdbusmenu-glib/dbusmenu-glib.h>
-#include <unistd.h>
 
 #include <cmath>
+
+#include "platform/program.hpp"
 
 namespace ondalume::desktop {
 
@@ -76,7 +77,7 @@ Result<std::unique_ptr<Tray>> Tray::create(GDBusConnection* bus, const std::stri
   tray->title_ = title;
   tray->handlers_ = std::move(handlers);
   tray->pixmaps_ = icon_pixmaps(icon_rgba);
-  tray->bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  tray->bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(current_process_id()) + "-1";
 
   GError* error = nullptr;
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, &error);

@@ -113,28 +113,9 @@ std::unique_ptr<Windows> Windows::create(GtkApplication* application,
   bridge.add_view(settings.label, main_view, main);
   webkit_web_view_load_uri(main_view, ui_address(settings.document).c_str());
 
-  // Mini window.
-  auto* mini = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  windows->mini_ = mini;
-  gtk_application_add_window(application, mini);
-  gtk_window_set_title(mini, kMiniTitle);
-  gtk_window_set_decorated(mini, FALSE);
-  gtk_window_set_resizable(mini, FALSE);
-  gtk_window_set_skip_taskbar_hint(mini, TRUE);
-  gtk_window_set_skip_pager_hint(mini, TRUE);
-  WebKitWebView* mini_view = create_view(context, main_view, bridge.content_for("mini"));
-  gtk_widget_set_size_request(GTK_WIDGET(mini_view), kMiniWidth, kMiniHeight);
-  gtk_container_add(GTK_CONTAINER(mini), GTK_WIDGET(mini_view));
-  gtk_widget_show(GTK_WIDGET(mini_view));
-  g_signal_connect(mini, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
-  g_signal_connect(mini, "focus-out-event", G_CALLBACK(on_mini_focus_out), windows.get());
-  bridge.add_view("mini", mini_view, mini);
-  windows->mini_view_ = mini_view;
-  // Both pages run in one web process, one script at a time: the hidden mini page loads only
-  // once the main page has, so it never delays the first paint the user waits for.
-  g_signal_connect(main_view, "load-changed", G_CALLBACK(on_main_load_changed), windows.get());
-  gtk_widget_realize(GTK_WIDGET(mini));
-
+  windows->application_ = application;
+  windows->main_view_ = main_view;
+  windows->bridge_ = &bridge;
   gtk_widget_show_all(GTK_WIDGET(main));
   return windows;
 }
@@ -142,6 +123,32 @@ std::unique_ptr<Windows> Windows::create(GtkApplication* application,
 Windows::~Windows() {
   if (mini_) gtk_widget_destroy(GTK_WIDGET(mini_));
   if (main_) gtk_widget_destroy(GTK_WIDGET(main_));
+}
+
+// Built the first time it is shown: most sessions never open it, and a hidden window and page
+// would cost start-up time and memory all the same.
+void Windows::create_mini() {
+  if (mini_) return;
+  auto* mini = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  mini_ = mini;
+  gtk_application_add_window(application_, mini);
+  gtk_window_set_title(mini, kMiniTitle);
+  gtk_window_set_decorated(mini, FALSE);
+  gtk_window_set_resizable(mini, FALSE);
+  gtk_window_set_skip_taskbar_hint(mini, TRUE);
+  gtk_window_set_skip_pager_hint(mini, TRUE);
+  gtk_window_set_keep_above(mini, mini_on_top_);
+  // The mini page shares the main page's web process: one process for both.
+  WebKitWebView* mini_view = create_view(nullptr, main_view_, bridge_->content_for("mini"));
+  gtk_widget_set_size_request(GTK_WIDGET(mini_view), kMiniWidth, kMiniHeight);
+  gtk_container_add(GTK_CONTAINER(mini), GTK_WIDGET(mini_view));
+  gtk_widget_show(GTK_WIDGET(mini_view));
+  g_signal_connect(mini, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+  g_signal_connect(mini, "focus-out-event", G_CALLBACK(on_mini_focus_out), this);
+  bridge_->add_view("mini", mini_view, mini);
+  webkit_web_view_load_uri(mini_view, ui_address(kMiniDocument).c_str());
+  // Realised now so that its frame is known when it is placed in the corner.
+  gtk_widget_realize(GTK_WIDGET(mini));
 }
 
 gboolean Windows::on_mini_focus_out(GtkWidget* widget, GdkEvent*, gpointer self) {
@@ -154,21 +161,12 @@ gboolean Windows::on_main_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return TRUE;  // never destroyed while the program runs
 }
 
-void Windows::on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<Windows*>(self)->load_mini();
-}
-
-void Windows::load_mini() {
-  if (mini_loaded_) return;
-  mini_loaded_ = true;
-  webkit_web_view_load_uri(mini_view_, ui_address(kMiniDocument).c_str());
-}
-
 void Windows::show_main() { gtk_window_present(main_); }
 
 void Windows::hide_main() { gtk_widget_hide(GTK_WIDGET(main_)); }
 
 void Windows::show_mini_in_corner() {
+  create_mini();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(mini_)));
   if (monitor) {
     // GDK speaks in logical pixels; the corner is computed in physical ones.
@@ -185,16 +183,17 @@ void Windows::show_mini_in_corner() {
         {area.x * scale, area.y * scale, area.width * scale, area.height * scale}, outer);
     gtk_window_move(mini_, corner.x / scale, corner.y / scale);
   }
-  load_mini();
   gtk_window_present(mini_);
 }
 
-void Windows::hide_mini() { gtk_widget_hide(GTK_WIDGET(mini_)); }
+void Windows::hide_mini() {
+  if (mini_) gtk_widget_hide(GTK_WIDGET(mini_));
+}
 
 // GTK takes the request without a verdict: the window manager honours it or not.
 Status Windows::set_mini_always_on_top(bool on_top) {
   mini_on_top_ = on_top;
-  gtk_window_set_keep_above(mini_, on_top);
+  if (mini_) gtk_window_set_keep_above(mini_, on_top);
   return done();
 }
 

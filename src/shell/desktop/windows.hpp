@@ -1,15 +1,15 @@
 #pragma once
 // The two windows: "main" (the configuration's window, whose close request goes to the shell,
-// which hides it or ends the program) and "mini"
-// (the borderless mini player, created hidden, shown from the tray in the corner of the work
-// area, hidden again when it loses the focus unless it is kept on top).
+// which hides it or ends the program) and "mini" (the borderless mini player, built when it is
+// first shown, from the tray or the player bar, in the corner of the work area, hidden again
+// when it loses the focus unless it is kept on top).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <memory>
 
-#include "app/window_host.hpp"
+#include "context/window_host.hpp"
 #include "shell/desktop/bridge_host.hpp"
 #include "shell/embedded/config.hpp"
 
@@ -22,7 +22,7 @@ inline constexpr int kMiniHeight = 176;
 
 class Windows : public WindowHost {
  public:
-  // Builds both windows and starts loading their documents; the main window is shown.
+  // Builds the main window, shows it and starts loading its document.
   // `on_main_close` answers the main window's close requests; the window stays unless it acts.
   static std::unique_ptr<Windows> create(GtkApplication* application,
                                          WebKitWebContext* context, BridgeHost& bridge,
@@ -43,13 +43,13 @@ class Windows : public WindowHost {
   Windows() = default;
   static gboolean on_mini_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_main_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_main_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  void load_mini();
+  void create_mini();
 
+  GtkApplication* application_ = nullptr;
+  BridgeHost* bridge_ = nullptr;
   GtkWindow* main_ = nullptr;
-  GtkWindow* mini_ = nullptr;
-  WebKitWebView* mini_view_ = nullptr;
-  bool mini_loaded_ = false;
+  WebKitWebView* main_view_ = nullptr;
+  GtkWindow* mini_ = nullptr;  // null until first shown
   bool mini_on_top_ = false;
   std::function<void()> main_close_;
 };

@@ -171,7 +171,7 @@ struct WebShell::Impl : EventSink {
       : app(app_),
         previous_events(app_.events),
         config(build_app_config(app_.endpoints)),
-        update(update_ ? std::move(update_) : std::make_unique<UpdateBridge>(app_)),
+        update(std::move(update_)),
         table(commands.with(update->commands())) {
     app.events = this;
     dispatcher = std::make_unique<Dispatcher>(table, app);
@@ -467,11 +467,15 @@ struct WebShell::Impl : EventSink {
   }
 };
 
-WebShell::WebShell(const CommandTable& table, AppContext& app)
-    : impl_(std::make_unique<Impl>(table, app, nullptr)) {}
+WebShell::WebShell(const CommandTable& table, AppContext& app, BeforeRestart before_restart)
+    : impl_(std::make_unique<Impl>(table, app,
+                                   std::make_unique<UpdateBridge>(app, std::move(before_restart)))) {}
 
-WebShell::WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater)
-    : impl_(std::make_unique<Impl>(table, app, std::make_unique<UpdateBridge>(app, std::move(updater)))) {}
+WebShell::WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater,
+                   BeforeRestart before_restart)
+    : impl_(std::make_unique<Impl>(
+          table, app,
+          std::make_unique<UpdateBridge>(app, std::move(updater), std::move(before_restart)))) {}
 
 WebShell::~WebShell() = default;
 
@@ -512,8 +516,9 @@ void WebShell::quit_on_signal(int signal_number) {
   g_source_unref(source);
 }
 
-int run_web_shell(const CommandTable& table, AppContext& app, int port) {
-  WebShell shell(table, app);
+int run_web_shell(const CommandTable& table, AppContext& app, int port,
+                  BeforeRestart before_restart) {
+  WebShell shell(table, app, std::move(before_restart));
   auto started = shell.start(port);
   if (!started) {
     std::cerr << "ondalume: " << started.error() << "\n";

@@ -6,19 +6,21 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.hpp"
 #include "bridge/command_table.hpp"
+#include "context/app_context.hpp"
 #include "core/result.hpp"
+#include "shell/update_bridge.hpp"
 #include "update/updater.hpp"
 
 namespace ondalume::web {
 
 class WebShell {
  public:
-  // While the shell exists it is `app.events`.
-  WebShell(const CommandTable& table, AppContext& app);
+  // While the shell exists it is `app.events`. An update's restart runs `before_restart` first.
+  WebShell(const CommandTable& table, AppContext& app, BeforeRestart before_restart);
   // The same with an updater of other settings instead of the shipped one (for tests).
-  WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater);
+  WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater,
+           BeforeRestart before_restart);
   ~WebShell();
   WebShell(const WebShell&) = delete;
   WebShell& operator=(const WebShell&) = delete;
@@ -43,6 +45,7 @@ class WebShell {
 
 // The whole `--serve` mode: prints the address as the only line on standard output and serves
 // until SIGINT or SIGTERM. Returns the exit code.
-int run_web_shell(const CommandTable& table, AppContext& app, int port);
+int run_web_shell(const CommandTable& table, AppContext& app, int port,
+                  BeforeRestart before_restart);
 
 }  // namespace ondalume::web

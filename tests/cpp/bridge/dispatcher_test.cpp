@@ -8,8 +8,9 @@
 #include <future>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 #include "bridge/dispatcher.hpp"
 
 using namespace ondalume;
@@ -178,4 +179,27 @@ TEST(Dispatcher, SerialCallsRunOneAtATimeInCallOrderWhileTheCallerGoesOn) {
   std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(order, expected);
   EXPECT_EQ(most_running, 1);
+}
+
+TEST(Dispatcher, SerialCallsRunAgainAfterTheQueueRanDryAndAsyncOnesEndBeforeTheDispatcher) {
+  std::atomic<int> answered{0};
+  std::atomic<bool> slow_ended{false};
+  CommandTable table({{"serial", CommandMode::Serial, [](AppContext&, const Args&) { return Reply::success(true); }},
+                      {"slow", CommandMode::Async, [&](AppContext&, const Args&) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                         slow_ended = true;
+                         return Reply::success(true);
+                       }}});
+  AppContext app;
+  {
+    Dispatcher d(table, app);
+    for (int burst = 0; burst < 3; ++burst) {
+      d.call("serial", {}, [&](Reply r) { answered += r.ok; });
+      d.wait_idle();
+      EXPECT_EQ(answered.load(), burst + 1) << "the serial call after an idle spell was never answered";
+    }
+    d.call("slow", {}, [&](Reply r) { answered += r.ok; });
+  }
+  EXPECT_TRUE(slow_ended);
+  EXPECT_EQ(answered.load(), 4);
 }

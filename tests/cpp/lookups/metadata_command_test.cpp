@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 #include "app/commands.hpp"
 #include "bridge/dispatcher.hpp"
 #include "lookups/stream_metadata.hpp"
@@ -149,6 +149,20 @@ TEST(GetMetadata, FollowsRedirects) {
   auto requests = radio.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "/live");
+}
+
+TEST(GetMetadata, ARedirectOffTheWebIsRefusedWithoutConnecting) {
+  // libcurl on its own follows a redirect to ftp:, which would make a station's server send
+  // us to any host and port speaking another protocol.
+  IcyServer elsewhere(stream_with_blocks({IcyBlock::text("StreamTitle='X';")}));
+  const std::string host_port = elsewhere.url().substr(std::string("http://").size());
+  TestServer redirect([&](const Request&, Connection& c) {
+    c.write(http_response(302, "", {{"Location", "ftp://" + host_port + "/live"}}, "Found"));
+  });
+  Reply reply = get_metadata(redirect.base_url() + "/old");
+  ASSERT_FALSE(reply.ok);
+  EXPECT_NE(reply.error.find("Protocol \"ftp\""), std::string::npos) << reply.error;
+  EXPECT_TRUE(elsewhere.requests().empty());
 }
 
 TEST(GetMetadata, RefusesAddressesThatAreNotHttpWithoutConnecting) {

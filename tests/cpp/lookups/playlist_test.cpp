@@ -6,7 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 #include "app/commands.hpp"
 #include "bridge/dispatcher.hpp"
 #include "lookups/playlist.hpp"

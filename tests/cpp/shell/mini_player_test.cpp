@@ -4,8 +4,8 @@
 
 
 #include "app/commands.hpp"
-#include "app/mini_player.hpp"
-#include "app/window_host.hpp"
+#include "context/mini_player.hpp"
+#include "context/window_host.hpp"
 #include "bridge/dispatcher.hpp"
 
 using namespace ondalume;

@@ -67,7 +67,7 @@ class WebShellTest : public ::testing::Test {
 
   CommandTable table_ = build_command_table();
   AppContext app_;
-  web::WebShell shell_{table_, app_};
+  web::WebShell shell_{table_, app_, [] {}};
   std::thread loop_;
   std::string host_;
   std::string cookie_;
@@ -290,7 +290,7 @@ TEST(WebShellStart, ABusyPortIsAClearErrorForTheShellAndTheProgram) {
 
   CommandTable table = build_command_table();
   AppContext app;
-  web::WebShell shell(table, app);
+  web::WebShell shell(table, app, [] {});
   auto started = shell.start(occupant.port());
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error().rfind("nao foi possivel escutar em 127.0.0.1:" + port + ": ", 0), 0u)

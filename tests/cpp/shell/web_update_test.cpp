@@ -57,7 +57,7 @@ class WebUpdateTest : public ::testing::Test {
     settings.manifest_address = server_.base_url() + "/latest.json";
     settings.public_key = signer_->public_key();
     settings.executable = program_;
-    shell_ = std::make_unique<web::WebShell>(table_, app_, settings);
+    shell_ = std::make_unique<web::WebShell>(table_, app_, settings, [] {});
     ASSERT_TRUE(shell_->start(0).ok());
     loop_ = std::thread([this] { shell_->run(); });
   }

@@ -10,8 +10,9 @@ import { SongCover } from './SongCover';
 import { asHeldRanking, coverCheckOf, hasPlayCounts, updatedText } from './songs';
 import type { HeldRanking, TopSongItem } from './types';
 import './topsongs.css';
+import { onFirstUse } from '../app/onFirstUse';
 
-const plays = new Intl.NumberFormat('pt-BR');
+const plays = onFirstUse(() => new Intl.NumberFormat('pt-BR'));
 
 function artistOf(item: TopSongItem): string {
   return item.artist !== '' ? item.artist : 'Artista não informado';
@@ -27,7 +28,7 @@ function Summary({ ranking, withPlays }: { ranking: HeldRanking; withPlays: bool
       {withPlays && (
         <div class="summary-cell">
           <span>EXECUÇÕES</span>
-          <strong>{plays.format(ranking.totalPlays)}</strong>
+          <strong>{plays().format(ranking.totalPlays)}</strong>
         </div>
       )}
       <div class="summary-cell summary-updated">
@@ -55,7 +56,7 @@ function PodiumCard({ item, covers, withPlays }: SongProps) {
       <strong class="podium-title">{item.title}</strong>
       <span class="podium-artist ellipsis">{artistOf(item)}</span>
       <footer class="podium-footer">
-        {withPlays && <span>{plays.format(item.plays)} execuções </span>}
+        {withPlays && <span>{plays().format(item.plays)} execuções </span>}
         <MovementBadge item={item} />
       </footer>
     </article>
@@ -73,7 +74,7 @@ function SongRow({ item, covers, withPlays }: SongProps) {
       </span>
       {withPlays && (
         <span class="song-plays">
-          {plays.format(item.plays)} <small>execuções</small>
+          {plays().format(item.plays)} <small>execuções</small>
         </span>
       )}
       <MovementBadge item={item} />

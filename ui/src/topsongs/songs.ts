@@ -1,5 +1,6 @@
 import type { CoverTable } from '../state/types';
 import type { CoverCheck, HeldRanking, TopSongItem } from './types';
+import { onFirstUse } from '../app/onFirstUse';
 
 const HOUR_MS = 3_600_000;
 /** a found cover is asked for again only after 180 days */
@@ -75,13 +76,13 @@ export function hasPlayCounts(ranking: Pick<HeldRanking, 'totalPlays' | 'items'>
   return ranking.totalPlays > 0 || ranking.items.some((item) => item.plays > 0);
 }
 
-const shortDateTime = new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'short' });
+const shortDateTime = onFirstUse(() => new Intl.DateTimeFormat('pt-BR', { dateStyle: 'short', timeStyle: 'short' }));
 
 /** The summary's "updated" value. */
 export function updatedText(ranking: Pick<HeldRanking, 'generatedAt' | 'label'>): string {
   if (ranking.generatedAt !== '') {
     const when = new Date(ranking.generatedAt);
-    if (!Number.isNaN(when.getTime())) return shortDateTime.format(when);
+    if (!Number.isNaN(when.getTime())) return shortDateTime().format(when);
   }
   return ranking.label !== '' ? ranking.label : 'Última atualização indisponível';
 }

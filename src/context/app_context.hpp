@@ -11,7 +11,7 @@
 
 namespace ondalume {
 
-class WindowHost;  // app/window_host.hpp
+class WindowHost;  // context/window_host.hpp
 
 struct AppContext {
   AppContext();  // ties the recorder's end of a recording to on_recording_finished

@@ -1,6 +1,6 @@
-#include "app/recording_ended.hpp"
+#include "context/recording_ended.hpp"
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 
 namespace ondalume {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_context.hpp"
+#include "context/app_context.hpp"
 
 namespace ondalume {
 

@@ -1,9 +1,9 @@
-#include "app/mini_player.hpp"
+#include "context/mini_player.hpp"
 
 #include <array>
 #include <string_view>
 
-#include "app/window_host.hpp"
+#include "context/window_host.hpp"
 
 namespace ondalume {
 
