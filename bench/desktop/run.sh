@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and memory of the desktop program beside a bare WebKitGTK window, on a virtual
 # screen. Usage: bench/desktop/run.sh [BUILD_DIR] (default build/, made by scripts/build.sh).
-# Prints, for each: time from launch to the first painted page (median of 5 runs taken in turns,
-# found by polling screenshots of the window) and memory (PSS of the program and its web
-# processes) after 10 s idle once painted, then our figures as multiples of the bare window's.
+# Prints, for each: time from launch to the first painted page (median of 5 runs taken in turns;
+# paint_wait reads the window's picture every 10 ms until it holds more than its background) and
+# memory (PSS of the program and its web processes) after 10 s idle once painted, then our
+# figures as multiples of the bare window's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -16,6 +17,7 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 cc -O2 -o "$work/bare_window" "$root/bench/desktop/bare_window.c" \
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+cc -O2 -o "$work/paint_wait" "$root/bench/desktop/paint_wait.c" $(pkg-config --cflags --libs x11)
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache
 mkdir -p "$HOME"
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -24,13 +26,6 @@ echo "{\"api\":\"http://127.0.0.1:$closed\",\"site\":\"http://127.0.0.1:$closed\
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 
 now_ms() { date +%s%3N; }
-window_id() { xwininfo -name "$1" 2>/dev/null | awk '/Window id:/{print $4}'; }
-# Painted: the window's picture holds more than the plain background colour.
-painted() {
-  local id; id=$(window_id "$1")
-  [ -n "$id" ] && [ "$(import -window "$id" "$work/shot.png" 2>/dev/null &&
-    convert "$work/shot.png" -format '%k' info:)" -gt 2 ]
-}
 tree_pids() {  # the process and all its descendants
   local pid=$1; echo "$pid"
   for child in $(pgrep -P "$pid"); do tree_pids "$child"; done
@@ -44,8 +39,7 @@ start_until_painted() {  # TITLE COMMAND...
   local start; start=$(now_ms)
   "$@" >/dev/null 2>&1 &
   started=$!
-  until painted "$title"; do sleep 0.05; done
-  echo $(($(now_ms) - start))
+  "$work/paint_wait" "$title" "$start"
 }
 
 stop_started() { kill "$started"; wait "$started" 2>/dev/null || true; sleep 1; }
