@@ -63,7 +63,9 @@ median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 mb() { echo "scale=1; $1 / 1024" | bc; }
 
 bare=("$work/bare_window")
-ours=("$build/ondalume" --endpoints "$work/endpoints.json")
+# The program the menu entry starts.
+menu_program=$(sed -n 's/^Exec=//p' "$root/src/shell/desktop/br.com.ondalume.desktop.desktop")
+ours=("$build/$menu_program" --endpoints "$work/endpoints.json")
 # Warm the disk cache and the storage folders.
 first_paint_ms bare "${bare[@]}" >/dev/null
 first_paint_ms Ondalume "${ours[@]}" >/dev/null
