@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up and memory of the desktop program beside a bare WebKitGTK window, on a virtual
 # screen. Usage: bench/desktop/run.sh [BUILD_DIR] (default build/, made by scripts/build.sh).
-# Prints, for each: time from launch to the first painted page (median of 5 runs, found by
-# polling screenshots of the window) and memory (PSS of the program and its web processes)
-# after 10 s idle.
+# Prints, for each: time from launch to the first painted page (median of 5 runs taken in turns;
+# paint_wait reads the window's picture every 10 ms until it holds more than its background) and
+# memory (PSS of the program and its web processes) after 10 s idle once painted, then our
+# figures as multiples of the bare window's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -16,6 +17,7 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 cc -O2 -o "$work/bare_window" "$root/bench/desktop/bare_window.c" \
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+cc -O2 -o "$work/paint_wait" "$root/bench/desktop/paint_wait.c" $(pkg-config --cflags --libs x11)
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache
 mkdir -p "$HOME"
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -24,46 +26,64 @@ echo "{\"api\":\"http://127.0.0.1:$closed\",\"site\":\"http://127.0.0.1:$closed\
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 
 now_ms() { date +%s%3N; }
-window_id() { xwininfo -name "$1" 2>/dev/null | awk '/Window id:/{print $4}'; }
-# Painted: the window's picture holds more than the plain background colour.
-painted() {
-  local id; id=$(window_id "$1")
-  [ -n "$id" ] && [ "$(import -window "$id" "$work/shot.png" 2>/dev/null &&
-    convert "$work/shot.png" -format '%k' info:)" -gt 2 ]
-}
 tree_pids() {  # the process and all its descendants
   local pid=$1; echo "$pid"
   for child in $(pgrep -P "$pid"); do tree_pids "$child"; done
 }
 pss_kb() { awk '/^Pss:/{s+=$2} END{print s+0}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
-first_paint_ms() {  # TITLE COMMAND...
+# Starts COMMAND, prints the milliseconds until its window TITLE is painted; leaves it running
+# with its process id in $started.
+start_until_painted() {  # TITLE COMMAND...
   local title=$1; shift
   local start; start=$(now_ms)
   "$@" >/dev/null 2>&1 &
-  local pid=$!
-  until painted "$title"; do sleep 0.05; done
-  echo $(($(now_ms) - start))
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  sleep 1
+  started=$!
+  "$work/paint_wait" "$title" "$start"
+}
+
+stop_started() { kill "$started"; wait "$started" 2>/dev/null || true; sleep 1; }
+
+first_paint_ms() {  # TITLE COMMAND...
+  start_until_painted "$@"
+  stop_started
+}
+
+# PSS of the program and its web processes after 10 s idle, counted from its first paint.
+pss_total_kb() {  # TITLE COMMAND...
+  start_until_painted "$@" >/dev/null
+  sleep 10
+  local total=0
+  for p in $(tree_pids "$started"); do total=$((total + $(pss_kb "$p"))); done
+  echo "$total $(pss_kb "$started")"
+  stop_started
 }
 
 median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+mb() { echo "scale=1; $1 / 1024" | bc; }
 
-measure() {  # NAME TITLE COMMAND...
-  local name=$1 title=$2; shift 2
-  first_paint_ms "$title" "$@" >/dev/null  # warm the disk cache and the storage folders
-  local times; times=$(for _ in 1 2 3 4 5; do first_paint_ms "$title" "$@"; done | median)
-  "$@" >/dev/null 2>&1 &
-  local pid=$!
-  sleep 10
-  local total=0 own; own=$(pss_kb "$pid")
-  for p in $(tree_pids "$pid"); do total=$((total + $(pss_kb "$p"))); done
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  sleep 1
+bare=("$work/bare_window")
+# The program the menu entry starts.
+menu_program=$(sed -n 's/^Exec=//p' "$root/src/shell/desktop/br.com.ondalume.desktop.desktop")
+ours=("$build/$menu_program" --endpoints "$work/endpoints.json")
+# Warm the disk cache and the storage folders.
+first_paint_ms bare "${bare[@]}" >/dev/null
+first_paint_ms Ondalume "${ours[@]}" >/dev/null
+# The two take turns, so load from elsewhere on this shared machine weighs on both alike.
+for _ in 1 2 3 4 5; do
+  first_paint_ms bare "${bare[@]}" >>"$work/bare.ms"
+  first_paint_ms Ondalume "${ours[@]}" >>"$work/ours.ms"
+done
+read -r bare_total bare_own < <(pss_total_kb bare "${bare[@]}")
+read -r ours_total ours_own < <(pss_total_kb Ondalume "${ours[@]}")
+bare_ms=$(median <"$work/bare.ms")
+ours_ms=$(median <"$work/ours.ms")
+
+report() {  # NAME MS TOTAL_KB OWN_KB
   printf '%-22s first paint %5d ms   PSS total %7.1f MB   program alone %6.1f MB\n' \
-    "$name" "$times" "$(echo "$total / 1024" | bc -l)" "$(echo "$own / 1024" | bc -l)"
+    "$1" "$2" "$(mb "$3")" "$(mb "$4")"
 }
-
-measure "bare WebKitGTK window" bare "$work/bare_window"
-measure "ondalume" Ondalume "$build/ondalume" --endpoints "$work/endpoints.json"
+report "bare WebKitGTK window" "$bare_ms" "$bare_total" "$bare_own"
+report "ondalume" "$ours_ms" "$ours_total" "$ours_own"
+printf 'ondalume / bare: first paint %.2fx, PSS %.2fx\n' \
+  "$(echo "$ours_ms / $bare_ms" | bc -l)" "$(echo "$ours_total / $bare_total" | bc -l)"

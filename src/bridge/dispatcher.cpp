@@ -41,10 +41,13 @@ void Dispatcher::call(const std::string& name, const nlohmann::json& args, Reply
 }
 
 void Dispatcher::queue_serial(const Command& command, const nlohmann::json& args, ReplyFn reply) {
-  std::lock_guard lock(mutex_);
-  serial_calls_.push_back({&command, args, std::move(reply)});
-  if (serial_worker_running_) return;
-  serial_worker_running_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    serial_calls_.push_back({&command, args, std::move(reply)});
+    if (serial_worker_running_) return;
+    serial_worker_running_ = true;
+  }
+  // Outside the lock: starting a thread joins ended ones first.
   threads_.start([this] { run_serial_calls(); });
 }
 

@@ -260,7 +260,7 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   RecorderLock lock(state);
   if (state.broken) return fail(text::kRecorderBusy);
   forget_ended(state);
-  if (state.recording) return fail(text::kAlreadyRecording);
+  if (state.recording || state.finishing) return fail(text::kAlreadyRecording);
 
   auto folder = resolve_recordings_dir(output_dir);
   if (!folder) return fail(folder.error());
@@ -287,12 +287,22 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
 }
 
 Status stop_recording(RecorderState& state, RecordingEnd why) {
-  RecorderLock lock(state);
-  if (state.broken) return fail(text::kRecorderBusy);
-  if (!state.recording) return done();
-  std::unique_ptr<Recording> recording = std::move(state.recording);
+  std::lock_guard one_stop_at_a_time(state.stopping);
+  std::unique_ptr<Recording> recording;
+  {
+    RecorderLock lock(state);
+    if (state.broken) return fail(text::kRecorderBusy);
+    if (!state.recording) return done();
+    recording = std::move(state.recording);
+    state.finishing = true;
+  }
   recording->request_finish(why);
   auto finished = recording->wait_finished();
+  recording.reset();
+  {
+    RecorderLock lock(state);
+    state.finishing = false;
+  }
   if (!finished) return fail(with_cause(text::kFinishFailed, finished.error()));
   return done();
 }
@@ -301,7 +311,7 @@ bool is_recording(RecorderState& state) {
   RecorderLock lock(state);
   if (state.broken) return true;
   forget_ended(state);
-  return state.recording != nullptr;
+  return state.recording != nullptr || state.finishing;
 }
 
 std::optional<RecordingDetails> current_recording(RecorderState& state) {

@@ -64,6 +64,11 @@ struct RecorderState {
   // The running recording; empty when nothing records. A recording that has ended by itself
   // stays here until the next operation clears it, and counts as absent meanwhile.
   std::unique_ptr<Recording> recording;
+  // Set while a stop waits for FFmpeg to close the file. The stop holds `stopping`, not
+  // `mutex`, meanwhile, so the windows' questions are answered at once: a recording still
+  // finishing counts as running, and no new one starts before it is done.
+  bool finishing = false;
+  std::mutex stopping;
   // Called once per recording when it has finished, however it ended, on the recording's own
   // watcher thread: it must not call back into the recorder. Set before the first start.
   std::function<void(const FinishedRecording&)> on_finished;

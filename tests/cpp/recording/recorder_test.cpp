@@ -2,6 +2,7 @@
 // at a time, stopped cleanly with "q".
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -78,6 +79,28 @@ TEST_F(StandInRecorder, ASecondStartWhileOneRunsIsRefusedAndStartsNothing) {
   ASSERT_TRUE(stop_recording(state));
   EXPECT_EQ(logged_runs(dir.path()).size(), 1u);
   EXPECT_TRUE(stop_recording(state)) << "stopping with nothing running succeeds";
+}
+
+TEST_F(StandInRecorder, WhileAStopWaitsForFfmpegTheRecorderStillAnswersAndStartsNothing) {
+  // The desktop asks whether a recording runs (closing a window, quitting) on its loop thread
+  // while a stop may be waiting for FFmpeg on another: the answer must not wait for the stop.
+  use(StandIn().waiting_for_q());  // writes no audio, so the stop waits a few seconds for it
+  ASSERT_TRUE(start());
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    EXPECT_TRUE(stop_recording(state));
+    stopped = true;
+  });
+  while (current_recording(state)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(is_recording(state)) << "a recording still finishing counts as running";
+  auto second = start("http://127.0.0.1:9/other", "Outra");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), text::kAlreadyRecording);
+  EXPECT_FALSE(stopped) << "the answers came only after the stop";
+  EXPECT_TRUE(stop_recording(state)) << "a second stop waits for the first";
+  EXPECT_FALSE(is_recording(state));
+  stopper.join();
+  EXPECT_EQ(logged_runs(dir.path()).size(), 1u);
 }
 
 TEST_F(StandInRecorder, AFfmpegThatEndsByItselfIsReportedOnceAndTheNextStartWorks) {
