@@ -11,7 +11,7 @@ namespace ondalume {
 struct Reply {
   bool ok = true;
   OrderedJson value;  // the result when ok
-  std::string error;     // the text shown to the user when not ok
+  std::string error;  // the text shown to the user when not ok
 
   static Reply success(OrderedJson value) { return Reply{true, std::move(value), {}}; }
   static Reply failure(std::string text) { return Reply{false, nullptr, std::move(text)}; }

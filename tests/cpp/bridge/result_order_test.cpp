@@ -46,16 +46,17 @@ class ResultOrder : public ::testing::Test {
     std::ofstream(scratch_ / "endpoints.json")
         << nlohmann::json{{"api", ranking_.base_url()}}.dump();
     // A cover already in the cache is answered without asking any service.
-    const fs::path covers = scratch_ / "data" / ondalume::build_settings::kIdentifier / "top-song-covers";
+    const fs::path covers =
+        scratch_ / "data" / ondalume::build_settings::kIdentifier / "top-song-covers";
     fs::create_directories(covers);
     std::ofstream(covers / (ondalume::cover_key("Artista", "Musica") + ".jpg")) << "\xFF\xD8\xFF";
   }
   void TearDown() override { fs::remove_all(scratch_); }
 
   nlohmann::ordered_json call(const std::string& name, const nlohmann::json& args) {
-    auto run = run_ondalume({"--endpoints", (scratch_ / "endpoints.json").string(), "--call", name,
-                             args.dump()},
-                            "", {{"XDG_DATA_HOME", (scratch_ / "data").string()}});
+    auto run = run_ondalume(
+        {"--endpoints", (scratch_ / "endpoints.json").string(), "--call", name, args.dump()}, "",
+        {{"XDG_DATA_HOME", (scratch_ / "data").string()}});
     EXPECT_EQ(run.exit_code, 0) << name << ": " << run.out << run.err;
     return nlohmann::ordered_json::parse(run.out, nullptr, false);
   }
@@ -88,16 +89,26 @@ TEST_F(ResultOrder, EachRecordListsItsMembersInItsDocumentedOrder) {
     Record record;  // the record inside the result whose members are checked
     Keys keys;
   } cases[] = {
-      {"get_metadata", {{"streamUrl", radio_.url()}}, whole,
+      {"get_metadata",
+       {{"streamUrl", radio_.url()}},
+       whole,
        {"artist", "title", "raw", "station", "available", "source"}},
-      {"list_recordings", {{"outputDir", (scratch_ / "recordings").string()}},
+      {"list_recordings",
+       {{"outputDir", (scratch_ / "recordings").string()}},
        [](const nlohmann::ordered_json& list) { return list.at(0); },
        {"name", "path", "size", "modifiedAt"}},
-      {"get_top_songs", nlohmann::json::object(), whole, {"label", "generatedAt", "totalPlays", "items"}},
-      {"get_top_songs", nlohmann::json::object(),
+      {"get_top_songs",
+       nlohmann::json::object(),
+       whole,
+       {"label", "generatedAt", "totalPlays", "items"}},
+      {"get_top_songs",
+       nlohmann::json::object(),
        [](const nlohmann::ordered_json& ranking) { return ranking.at("items").at(0); },
        {"rank", "artist", "title", "plays", "previousRank"}},
-      {"find_song_cover", {{"artist", "Artista"}, {"title", "Musica"}}, whole, {"filePath", "fromCache"}},
+      {"find_song_cover",
+       {{"artist", "Artista"}, {"title", "Musica"}},
+       whole,
+       {"filePath", "fromCache"}},
   };
   for (const auto& c : cases) {
     const auto result = call(c.command, c.args);
