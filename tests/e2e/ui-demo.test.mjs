@@ -52,8 +52,8 @@ after(async () => {
 });
 
 /** A fresh browser profile; `storage` is put in place before the page's scripts run. */
-async function open({ storage = {}, directory = { status: 200, body: items }, colorScheme = 'light', width = 1280 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height: 800 }, colorScheme });
+async function open({ storage = {}, directory = { status: 200, body: items }, colorScheme = 'light', width = 1280, userAgent } = {}) {
+  const context = await browser.newContext({ viewport: { width, height: 800 }, colorScheme, userAgent });
   let directoryCalls = 0;
   await context.route(/^https:\/\/[^/]*radio-browser\.info\//, (route) => route.abort());
   await context.route(SERVER_LIST, (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify([{ ip: '127.0.0.1', name: 'de1.api.radio-browser.info' }]) }));
@@ -219,6 +219,15 @@ for (const colorScheme of ['light', 'dark']) {
     await context.close();
   });
 }
+
+test('the text face is Segoe UI on Windows and the desktop\'s sans-serif elsewhere', async () => {
+  const windows = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36';
+  for (const [userAgent, face] of [[undefined, 'sans-serif'], [windows, '"Segoe UI Variable", "Segoe UI", sans-serif']]) {
+    const { context, page } = await open({ userAgent });
+    assert.equal(await page.locator('.station-count').evaluate((el) => getComputedStyle(el).fontFamily), face);
+    await context.close();
+  }
+});
 
 test('at 1100 px the grid has exactly two columns and the content side space is 25 px', async () => {
   const { context, page } = await open({ width: 1100, storage: { 'ondalume.radios-last-sync.v1': String(Date.now()) } });

@@ -9,6 +9,8 @@ import { defaultStore } from './state/storage';
 
 // The theme comes first so nothing is ever shown in the wrong colours.
 initTheme();
+// Segoe UI exists on Windows only: elsewhere the page keeps to the desktop's sans-serif face.
+if (navigator.userAgent.includes('Windows')) document.documentElement.dataset.faces = 'windows';
 
 const root = document.getElementById('app');
 if (root) {
