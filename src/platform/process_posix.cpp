@@ -2,7 +2,6 @@
 // program, a double fork for one let go, pipes for its streams, signals for the verbs.
 #include "platform/process.hpp"
 
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -159,6 +158,14 @@ void reset_signal_handling() {
     ::sigaction(signal_number, &default_action, nullptr);
 }
 
+// Tells the program why this new process could not become the child (errno of the failed
+// fork or exec) and ends it.
+[[noreturn]] void report_failure(int report_fd) {
+  int error = errno;
+  (void)!::write(report_fd, &error, sizeof error);
+  ::_exit(127);
+}
+
 [[noreturn]] void exec_child(char* const argv[], bool search_path, const StreamPlan streams[3],
                              int report_fd) {
   for (int target = 0; target < 3; ++target) place_stream(streams[target], target);
@@ -169,15 +176,7 @@ void reset_signal_handling() {
     ::execvp(argv[0], argv);
   else
     ::execv(argv[0], argv);
-  int error = errno;
-  (void)!::write(report_fd, &error, sizeof error);
-  ::_exit(127);
-}
-
-[[noreturn]] void report_fork_failure(int report_fd) {
-  int error = errno;
-  (void)!::write(report_fd, &error, sizeof error);
-  ::_exit(127);
+  report_failure(report_fd);
 }
 
 [[noreturn]] void become_child(char* const argv[], bool search_path, const StreamPlan streams[3],
@@ -186,7 +185,7 @@ void reset_signal_handling() {
   const pid_t self = ::getpid();
   pid_t watcher = ::_Fork();
   if (watcher == 0) watch_lifeline(lifeline, self);
-  if (watcher < 0) report_fork_failure(report_fd);
+  if (watcher < 0) report_failure(report_fd);
   exec_child(argv, search_path, streams, report_fd);
 }
 
@@ -196,7 +195,7 @@ void reset_signal_handling() {
                                 int report_fd) {
   reset_signal_handling();
   pid_t child = ::_Fork();
-  if (child < 0) report_fork_failure(report_fd);
+  if (child < 0) report_failure(report_fd);
   if (child > 0) ::_exit(0);
   exec_child(argv, search_path, streams, report_fd);
 }
@@ -249,7 +248,7 @@ Result<StartedChild> fork_tied_child(char* const argv[], bool search_path,
   return fail(system_text(exec_error));
 }
 
-// The child's standard streams as the spec asks, and the pipes that carry them.
+// The child's standard streams as its ChildSpec describes them, and the pipes that carry them.
 struct StreamSetup {
   Pipe input, error;
   StreamPlan streams[3];

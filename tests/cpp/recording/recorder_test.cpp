@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/asset_scope.hpp"
@@ -195,13 +196,22 @@ TEST_F(StandInRecorder, StartFailuresNameTheLocationTriedAndTheSystemsText) {
   EXPECT_EQ(no_folder.error(), "Nao foi possivel criar a pasta de gravacoes: Not a directory");
 }
 
-// The real FFmpeg records a stream that sends MP3 audio in real time.
-TEST(Recorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
+// The real FFmpeg, recording a loopback station that sends an MP3 tone in real time.
+class RealFfmpegRecorder : public ::testing::Test {
+ protected:
+  Mp3StreamServer& station_sending(int seconds) {
+    make_tone_mp3(dir / "tone.mp3", seconds);
+    return radio.emplace(read_file(dir / "tone.mp3"), 128);
+  }
+
   ScratchDir dir;
-  ScopedEnv variable("ONDALUME_FFMPEG", std::nullopt);
-  make_tone_mp3(dir / "tone.mp3", 8);
-  Mp3StreamServer radio(read_file(dir / "tone.mp3"), 128);
-  RecorderState state;
+  ScopedEnv real_ffmpeg{"ONDALUME_FFMPEG", std::nullopt};
+  std::optional<Mp3StreamServer> radio;
+  RecorderState state;  // last: a recording still running ends before its station goes
+};
+
+TEST_F(RealFfmpegRecorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
+  Mp3StreamServer& radio = station_sending(8);
   const std::time_t now = std::time(nullptr);
 
   auto path = start_recording(state, "R\u00e1dio: Teste", radio.url(), (dir / "rec").string(),
@@ -233,12 +243,8 @@ TEST(Recorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
 
 // A stop pressed the moment the recording starts, before FFmpeg has even connected, still
 // leaves a file with sound in it, not a file of headers alone.
-TEST(Recorder, AStopRightAfterTheStartWaitsForTheFirstAudio) {
-  ScratchDir dir;
-  ScopedEnv variable("ONDALUME_FFMPEG", std::nullopt);
-  make_tone_mp3(dir / "tone.mp3", 4);
-  Mp3StreamServer radio(read_file(dir / "tone.mp3"), 128);
-  RecorderState state;
+TEST_F(RealFfmpegRecorder, AStopRightAfterTheStartWaitsForTheFirstAudio) {
+  Mp3StreamServer& radio = station_sending(4);
   auto path = start_recording(state, "Pressa FM", radio.url(), (dir / "rec").string(), {});
   ASSERT_TRUE(path) << path.error();
   ASSERT_TRUE(stop_recording(state));
