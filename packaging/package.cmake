@@ -1,5 +1,5 @@
 # `cmake --build <build> --target package`: the Debian package ondalume_<version>_amd64.deb with
-# both programs, the menu entry, the icons, the AppStream entry and the screenshots the desktop
+# the three programs, the menu entry, the icons, the AppStream entry and the screenshots the desktop
 # tests took (tests/desktop leaves them in artifacts/; a package built before any test run has
 # none). Depends is what dpkg-shlibdeps finds the programs linked against, plus ffmpeg, which
 # the recorder runs as a program of its own.

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config ninja-build clang clang-14 clang-format libclang-rt-14-dev
   libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libglib2.0-dev libgtk-3-dev
   libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsodium-dev libbrotli-dev libgtest-dev
-  libsoup-3.0-dev
+  libsoup-3.0-dev zlib1g-dev
   ffmpeg mpg123 mp3val minisign hyperfine python3 libx11-dev
   chromium xvfb xauth dbus dbus-x11 at-spi2-core imagemagick librsvg2-bin openbox x11-utils python3-gi
   dpkg-dev fakeroot appstream desktop-file-utils curl icecast2

@@ -1,17 +1,20 @@
 // Entry point: picks the shell from the command line and, once it returns, finishes the
-// backend. The same source builds `ondalume` and the desktop program `ondalume-desktop`, which
-// alone links the GTK/WebKit shell.
+// backend. The same source builds `ondalume` (the command-line modes), `ondalume-web` (adds the
+// web shell) and `ondalume-desktop` (adds the GTK/WebKit shell); a program hands a shell it
+// does not hold to the program that does.
 #include <iostream>
 
 #include "app/commands.hpp"
 #include "app/shutdown.hpp"
 #include "cli/call_mode.hpp"
-#include "cli/desktop_launch.hpp"
 #include "cli/json_out.hpp"
 #include "cli/options.hpp"
+#include "cli/shell_programs.hpp"
 #include "cli/stdio_mode.hpp"
 #include "platform/display.hpp"
+#ifdef ONDALUME_WEB_SHELL
 #include "shell/web/web_shell.hpp"
+#endif
 #ifdef ONDALUME_DESKTOP_PROGRAM
 #include "shell/desktop/desktop_shell.hpp"
 #endif
@@ -20,26 +23,48 @@ using namespace ondalume;
 
 namespace {
 
-int run_mode(const Options& options, const CommandTable& table, AppContext& app,
-             [[maybe_unused]] char** argv) {
-  // An update's restart replaces the program: it finishes the backend first, as an exit does.
-  const BeforeRestart finish_backend = [&app] { shutdown_backend(app); };
-  switch (options.mode) {
-    case RunMode::Call:
-      return run_call_mode(table, app, options.call_name, options.call_args);
-    case RunMode::Stdio:
-      return run_stdio_mode(table, app, std::cin, std::cout);
-    case RunMode::Desktop:
-      if (has_graphical_display()) {
-#ifdef ONDALUME_DESKTOP_PROGRAM
-        return run_desktop_shell(table, app, finish_backend);
-#else
-        return exec_desktop_program(argv);
+struct Launch {
+  const Options& options;
+  const CommandTable& table;
+  AppContext& app;
+  char** argv;
+};
+
+#ifdef ONDALUME_WEB_SHELL
+// An update's restart replaces the program: it finishes the backend first, as an exit does.
+BeforeRestart finish_backend(AppContext& app) {
+  return [&app] { shutdown_backend(app); };
+}
 #endif
-      }
+
+int run_desktop(const Launch& launch) {
+#ifdef ONDALUME_DESKTOP_PROGRAM
+  return run_desktop_shell(launch.table, launch.app, finish_backend(launch.app));
+#else
+  return exec_shell_program(kDesktopProgramName, launch.argv);
+#endif
+}
+
+int run_web(const Launch& launch) {
+#ifdef ONDALUME_WEB_SHELL
+  return web::run_web_shell(launch.table, launch.app, launch.options.port.value_or(0),
+                            finish_backend(launch.app));
+#else
+  return exec_shell_program(kWebProgramName, launch.argv);
+#endif
+}
+
+int run_mode(const Launch& launch) {
+  switch (launch.options.mode) {
+    case RunMode::Call:
+      return run_call_mode(launch.table, launch.app, launch.options.call_name, launch.options.call_args);
+    case RunMode::Stdio:
+      return run_stdio_mode(launch.table, launch.app, std::cin, std::cout);
+    case RunMode::Desktop:
+      if (has_graphical_display()) return run_desktop(launch);
       [[fallthrough]];  // no display: the web shell
     case RunMode::Serve:
-      return web::run_web_shell(table, app, options.port.value_or(0), finish_backend);
+      return run_web(launch);
   }
   return 2;
 }
@@ -62,7 +87,7 @@ int main(int argc, char** argv) {
     app.endpoints = endpoints.value();
   }
   const CommandTable table = build_command_table();
-  const int code = run_mode(options.value(), table, app, argv);
+  const int code = run_mode(Launch{options.value(), table, app, argv});
   // Whichever mode ran, what the backend still has running (a recording) ends cleanly here.
   shutdown_backend(app);
   return code;

@@ -1,10 +1,10 @@
 #include "platform/display.hpp"
 
-#include <glib.h>
+#include <cstdlib>
 
 namespace ondalume {
 
 // An X11 or a Wayland session names its display in the environment.
-bool has_graphical_display() { return g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY"); }
+bool has_graphical_display() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 }  // namespace ondalume

@@ -1,11 +1,12 @@
 #include "update/package.hpp"
 
-#include <gio/gio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "update/messages.hpp"
 
@@ -19,31 +20,32 @@ constexpr std::uint64_t kLargestContent = 1024ull << 20;
 Failure package_failure(const std::string& cause) { return fail(messages::kBadPackage + cause); }
 
 Result<std::string> gunzip(std::string_view compressed) {
-  GConverter* inflater = G_CONVERTER(g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP));
+  if (compressed.size() > std::numeric_limits<uInt>::max())
+    return package_failure(messages::too_large(kLargestContent));
+  z_stream stream{};
+  // 16 + MAX_WBITS: a gzip stream, its header and checksum checked.
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return package_failure(messages::kPackageDamaged);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
   std::string out;
   std::array<char, 1 << 16> buffer;
-  std::size_t at = 0;
-  for (;;) {
-    gsize read = 0, written = 0;
-    GError* error = nullptr;
-    GConverterResult result = g_converter_convert(
-        inflater, compressed.data() + at, compressed.size() - at, buffer.data(), buffer.size(),
-        G_CONVERTER_INPUT_AT_END, &read, &written, &error);
-    if (result == G_CONVERTER_ERROR) {
-      std::string cause = error->message;
-      g_error_free(error);
-      g_object_unref(inflater);
+  for (int result = Z_OK; result != Z_STREAM_END;) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    // Once the input runs out before the stream's end, zlib answers Z_BUF_ERROR: a cut archive.
+    result = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer.data(), buffer.size() - stream.avail_out);
+    std::string cause;
+    if (result != Z_OK && result != Z_STREAM_END)
+      cause = messages::kPackageDamaged;
+    else if (out.size() > kLargestContent)
+      cause = messages::too_large(kLargestContent);
+    if (!cause.empty()) {
+      inflateEnd(&stream);
       return package_failure(cause);
     }
-    at += read;
-    out.append(buffer.data(), written);
-    if (out.size() > kLargestContent) {
-      g_object_unref(inflater);
-      return package_failure(messages::too_large(kLargestContent));
-    }
-    if (result == G_CONVERTER_FINISHED) break;
   }
-  g_object_unref(inflater);
+  inflateEnd(&stream);
   return out;
 }
 

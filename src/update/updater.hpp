@@ -1,7 +1,7 @@
 #pragma once
 // The updater service behind the bridge's `updater` member: checks the configured manifest,
-// then downloads the offered package, verifies its signature and puts both programs it holds
-// in place of the installed pair. Nothing downloaded is written next to the programs, let
+// then downloads the offered package, verifies its signature and puts the programs it holds
+// in place of the installed ones. Nothing downloaded is written next to the programs, let
 // alone run, before its signature has been verified.
 #include <atomic>
 #include <chrono>
@@ -25,7 +25,7 @@ inline constexpr std::chrono::milliseconds kCheckTimeout{5000};
 struct UpdaterSettings {
   std::string manifest_address;      // the configured update address, never one from the page
   std::string public_key;            // Base64 of the publisher's minisign public-key file
-  std::filesystem::path executable;  // this program; a package replaces it and its twin beside it
+  std::filesystem::path executable;  // this program; a package replaces it and its twins beside it
   std::string current_version = build_settings::kVersion;
   FetchOptions package_fetch{std::chrono::seconds(8), std::chrono::minutes(15), 512ull << 20, true};
 };

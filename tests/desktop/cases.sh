@@ -91,7 +91,7 @@ start_tray_host() {
 stop_tray_host() { kill "$tray_host_pid"; wait "$tray_host_pid" 2>/dev/null; rm -f "$work/tray-host.out"; }
 
 case_name "the programs users run carry no test hooks"
-for program in "$bin" "$build/ondalume-desktop"; do
+for program in "$bin" "$build/ondalume-web" "$build/ondalume-desktop"; do
   grep -aq -e ONDALUME_DESKTOP_TEST_SCRIPT -e ONDALUME_DEVTOOLS "$program" &&
     fail "$(basename "$program") reads a test variable"
 done
@@ -407,7 +407,7 @@ grep -qx "erro ao executar o Ondalume: nao foi possivel abrir a tela" "$work/fat
 case_name "cmake --install puts the program, its menu entry and its icons in place"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "install failed"
-for f in bin/ondalume bin/ondalume-desktop share/applications/br.com.ondalume.desktop.desktop \
+for f in bin/ondalume bin/ondalume-web bin/ondalume-desktop share/applications/br.com.ondalume.desktop.desktop \
   share/icons/hicolor/{32x32,128x128,256x256}/apps/br.com.ondalume.desktop.png \
   share/icons/hicolor/scalable/apps/br.com.ondalume.desktop.svg; do
   [ -s "$prefix/$f" ] || fail "missing $f"

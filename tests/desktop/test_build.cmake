@@ -4,8 +4,8 @@
 add_executable(ondalume-desktop-test ${CMAKE_SOURCE_DIR}/src/main.cpp
                ${CMAKE_SOURCE_DIR}/tests/desktop/hooks.cpp)
 target_compile_options(ondalume-desktop-test PRIVATE ${ONDALUME_WARNINGS})
-target_compile_definitions(ondalume-desktop-test PRIVATE ONDALUME_DESKTOP_PROGRAM)
-target_link_libraries(ondalume-desktop-test PRIVATE ${ONDALUME_PROGRAM_LIBRARIES} ondalume_desktop
+target_compile_definitions(ondalume-desktop-test PRIVATE ONDALUME_DESKTOP_PROGRAM ONDALUME_WEB_SHELL)
+target_link_libraries(ondalume-desktop-test PRIVATE ${ONDALUME_WEB_PROGRAM_LIBRARIES} ondalume_desktop
                       ondalume_publisher_key)
 
 # A tray host (a StatusNotifierWatcher) the desktop tests start and stop on their session bus.

@@ -1,8 +1,9 @@
-// The update flow through the web shell's real updater route, in Chromium. The program is
-// `ondalume-testkey` (built to trust the update key in fixtures/), run from a copy in a scratch
-// folder beside a stand-in for its desktop twin, so that an installation replaces the copies,
-// never the build's own files. A loopback server offers the manifest and the package (a tar of
-// both programs, made by tar); the packages are signed with the real minisign.
+// The update flow through the web shell's real updater route, in Chromium. The web shell's
+// program is `ondalume-testkey` (built to trust the update key in fixtures/), run from a copy
+// named `ondalume-web` in a scratch folder beside stand-ins for its twins, so that an
+// installation replaces the copies, never the build's own files. A loopback server offers the
+// manifest and the package (a tar of the three programs, made by tar); the packages are signed
+// with the real minisign.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { chmod, copyFile, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -33,15 +34,21 @@ async function sign(bytes, key = TEST_KEY) {
   return (await readFile(`${file}.minisig`)).toString('base64');
 }
 
-const DESKTOP_STAND_IN = Buffer.from('#!/bin/sh\necho ondalume-desktop antigo\n');
+const PROGRAMS = ['ondalume', 'ondalume-desktop', 'ondalume-web'];
+/** A stand-in for the web shell's twins (the command-line and desktop programs). */
+const twinStandIns = (version) => ({
+  ondalume: Buffer.from(`#!/bin/sh\necho ondalume ${version}\n`),
+  'ondalume-desktop': Buffer.from(`#!/bin/sh\necho ondalume-desktop ${version}\n`),
+});
 
-/** The update package of a release: a gzip tar of both programs. */
-async function makePackage(ondalume, desktop) {
+/** The update package of a release: a gzip tar of the three programs. */
+async function makePackage(webProgram, twins = twinStandIns('antigo')) {
   const folder = await mkdtemp(path.join(scratch, 'release-'));
-  await writeFile(path.join(folder, 'ondalume'), ondalume);
-  await writeFile(path.join(folder, 'ondalume-desktop'), desktop);
+  for (const [name, bytes] of Object.entries({ ...twins, 'ondalume-web': webProgram })) {
+    await writeFile(path.join(folder, name), bytes);
+  }
   const archive = path.join(folder, 'update.tar.gz');
-  const run = spawnSync('tar', ['-czf', archive, '-C', folder, 'ondalume', 'ondalume-desktop']);
+  const run = spawnSync('tar', ['-czf', archive, '-C', folder, ...PROGRAMS]);
   if (run.status !== 0) throw new Error(`tar failed: ${run.stderr}`);
   return readFile(archive);
 }
@@ -75,10 +82,12 @@ after(async () => {
 /** A copy of the program in a folder of its own, serving with `updates` as its update service. */
 async function startCopy(t, updates) {
   const folder = await mkdtemp(path.join(scratch, 'app-'));
-  const file = path.join(folder, 'ondalume');
+  const file = path.join(folder, 'ondalume-web');
   await copyFile(testKeyBinary, file);
   await chmod(file, 0o755);
-  await writeFile(path.join(folder, 'ondalume-desktop'), DESKTOP_STAND_IN, { mode: 0o755 });
+  for (const [name, bytes] of Object.entries(twinStandIns('antigo'))) {
+    await writeFile(path.join(folder, name), bytes, { mode: 0o755 });
+  }
   const shell = await startServe({
     binary: file,
     endpoints: { api: services.url, site: services.url, update: updates.manifestUrl },
@@ -103,8 +112,8 @@ const updateNotice = (page, text) => page.locator('.notice-text').filter({ hasTe
 test('the automatic check offers the newer version; installing downloads, verifies, replaces both programs and restarts on the same address', async (t) => {
   // the new version: the same program with bytes of its own at the end, which the loader ignores
   const newProgram = Buffer.concat([program, Buffer.from('\nondalume 0.3.0\n')]);
-  const newDesktop = Buffer.from('#!/bin/sh\necho ondalume-desktop 0.3.0\n');
-  const packageBytes = await makePackage(newProgram, newDesktop);
+  const newTwins = twinStandIns('0.3.0');
+  const packageBytes = await makePackage(newProgram, newTwins);
   const updates = await startUpdateServer({ packageBytes });
   t.after(() => updates.close());
   updates.setManifest(manifest('0.3.0', await sign(packageBytes), updates));
@@ -127,8 +136,10 @@ test('the automatic check offers the newer version; installing downloads, verifi
   release();
   const newAddress = await shell.nextAddress(20_000);
   assert.ok((await readFile(file)).equals(newProgram), 'the program file holds the new version');
-  assert.ok((await readFile(path.join(folder, 'ondalume-desktop'))).equals(newDesktop), 'and so does its twin');
-  assert.deepEqual(await programsIn(folder), ['ondalume', 'ondalume-desktop']);
+  for (const [name, bytes] of Object.entries(newTwins)) {
+    assert.ok((await readFile(path.join(folder, name))).equals(bytes), `and so does its twin ${name}`);
+  }
+  assert.deepEqual(await programsIn(folder), PROGRAMS);
   assert.equal(shell.process.pid, pid, 'the program replaced itself in the same process');
   assert.equal(shell.process.exitCode, null);
   assert.equal(newAddress, shell.address, 'the new run keeps the port and the secret');
@@ -148,7 +159,7 @@ test('the automatic check offers the newer version; installing downloads, verifi
 });
 
 test('a package signed by another key is refused: the failure text, and the program file stays as it was', async (t) => {
-  const packageBytes = await makePackage(Buffer.concat([program, Buffer.from('\nondalume 0.3.0 falsificado\n')]), DESKTOP_STAND_IN);
+  const packageBytes = await makePackage(Buffer.concat([program, Buffer.from('\nondalume 0.3.0 falsificado\n')]));
   const updates = await startUpdateServer({ packageBytes });
   t.after(() => updates.close());
   updates.setManifest(manifest('0.3.0', await sign(packageBytes, otherKey), updates));
@@ -159,7 +170,7 @@ test('a package signed by another key is refused: the failure text, and the prog
   await page.getByText('Não foi possível concluir a atualização. O aplicativo continua disponível nesta versão.').waitFor();
   assert.ok(updates.requests.some((request) => request.url === '/package'), 'the package was downloaded');
   assert.ok((await readFile(file)).equals(program));
-  assert.deepEqual(await programsIn(folder), ['ondalume', 'ondalume-desktop']);
+  assert.deepEqual(await programsIn(folder), PROGRAMS);
   assert.equal(shell.process.exitCode, null);
 
   await page.getByRole('button', { name: 'Usar esta versão' }).click();

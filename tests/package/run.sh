@@ -25,10 +25,10 @@ rm -f "$deb"
 cmake --build "$build" --target package >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 [ -f "$deb" ] || { echo "no $deb"; exit 1; }
 
-case_name "the package holds both programs, the menu entry, the icons and a valid AppStream entry"
+case_name "the package holds the three programs, the menu entry, the icons and a valid AppStream entry"
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
 app=br.com.ondalume.desktop
-for f in usr/bin/ondalume usr/bin/ondalume-desktop usr/share/applications/$app.desktop \
+for f in usr/bin/ondalume usr/bin/ondalume-web usr/bin/ondalume-desktop usr/share/applications/$app.desktop \
   usr/share/metainfo/$app.metainfo.xml usr/share/icons/hicolor/scalable/apps/$app.svg \
   usr/share/icons/hicolor/{32x32,128x128,256x256}/apps/$app.png; do
   grep -qx "./$f" "$work/contents" || fail "missing /$f"
@@ -63,6 +63,7 @@ address=$(grep -m1 -o 'http://[^ ]*' "$work/serve.out")
 curl -s -c "$work/jar" -o /dev/null "$address"
 curl -s -b "$work/jar" "${address%%/?k=*}/__ondalume/bridge.js" | grep -q '"updatesFromSystem":true' ||
   fail "the page is not told that the system updates the program"
+[ "$(readlink /proc/$serve/exe)" = /usr/bin/ondalume-web ] || fail "not the installed web shell's program"
 kill $serve; wait $serve 2>/dev/null
 
 case_name "the installed desktop program opens its window on a virtual screen"

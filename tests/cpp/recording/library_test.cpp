@@ -65,6 +65,33 @@ TEST(RecordingsFolder, AnythingButAnAbsolutePathSelectsDownloadsOndalumeAndFolde
             std::string(text::kCreateFolderFailed) + ": Not a directory");
 }
 
+TEST(RecordingsFolder, TheDefaultFollowsTheDownloadsFolderTheDesktopNames) {
+  ScratchDir home;
+  ScopedEnv home_env("HOME", home.path().string());
+  ScopedEnv config_env("XDG_CONFIG_HOME", (home / "config").string());
+  fs::create_directories(home / "config");
+  const fs::path h = home.path();
+  const std::pair<const char*, fs::path> cases[] = {
+      {nullptr, h / "Downloads"},  // no user-dirs.dirs at all
+      {"# escrito por xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Musicas\"\nXDG_DOWNLOAD_DIR=\"$HOME/Baixados\"\n",
+       h / "Baixados"},
+      {"XDG_DOWNLOAD_DIR=\"/srv/arquivos\"\n", "/srv/arquivos"},
+      {"  XDG_DOWNLOAD_DIR = \"$HOME/Meus \\\"downloads\\\"\"\n", h / "Meus \"downloads\""},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", h},  // the home folder itself, as xdg-user-dirs writes it
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Baixados\"\nXDG_DOWNLOAD_DIR=\"$HOME/Novos\"\n", h / "Novos"},
+      // what xdg-user-dirs never writes names no folder
+      {"XDG_DOWNLOAD_DIR=\"Baixados\"\nXDG_DOWNLOAD_DIR=\"$HOMEBaixados\"\nXDG_DOWNLOAD_DIR=\"$HOME/sem fim\n"
+       "XDG_DOWNLOAD_DIRS=\"/outro\"\n",
+       h / "Downloads"},
+  };
+  for (const auto& [dirs_file, expected] : cases) {
+    SCOPED_TRACE(dirs_file ? dirs_file : "no file");
+    fs::remove(home / "config" / "user-dirs.dirs");
+    if (dirs_file) write_file(home / "config" / "user-dirs.dirs", dirs_file);
+    EXPECT_EQ(default_recordings_dir(), expected / "Ondalume");
+  }
+}
+
 TEST(RecordingsList, OnlyMp3FilesNewestFirstWithListingSizesAndLocalMinutes) {
   ScratchDir dir;
   ScopedEnv zone("TZ", "<-03>3");

@@ -24,14 +24,15 @@ using testing_support::Connection;
 using testing_support::http_response;
 using testing_support::Request;
 using testing_support::TestServer;
-using update_testing::file_names;
+using update_testing::files_in;
+using update_testing::install_old_programs;
+using update_testing::new_programs;
+using update_testing::old_programs;
 using update_testing::kOldProgram;
 using update_testing::make_package;
-using update_testing::new_program;
 using update_testing::read_file;
 using update_testing::Signer;
 using update_testing::TempDir;
-using update_testing::write_file;
 namespace fs = std::filesystem;
 namespace msg = ondalume::update::messages;
 
@@ -49,10 +50,7 @@ class WebUpdateTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    for (const fs::path& program : {program_, desktop_}) {
-      write_file(program, kOldProgram);
-      fs::permissions(program, fs::perms(0755));
-    }
+    install_old_programs(folder_.path());
     update::UpdaterSettings settings;
     settings.manifest_address = server_.base_url() + "/latest.json";
     settings.public_key = signer_->public_key();
@@ -116,8 +114,7 @@ class WebUpdateTest : public ::testing::Test {
   const std::string package_ = make_package();
   std::string manifest_;
   TempDir folder_;
-  const fs::path program_ = folder_.path() / "ondalume";
-  const fs::path desktop_ = folder_.path() / "ondalume-desktop";  // its twin beside it
+  const fs::path program_ = folder_.path() / "ondalume";  // the running program, its twins beside it
   TestServer server_{[this](const Request& request, Connection& c) {
     if (request.target == "/latest.json") c.write(http_response(200, manifest_));
     else if (request.target == "/pacote") c.write(http_response(200, package_));
@@ -157,8 +154,7 @@ TEST_F(WebUpdateTest, ACheckAnswersTheOfferAndASignedPackageIsInstalledWithItsEv
   EXPECT_EQ(received, package_.size());
   EXPECT_EQ(lines[lines.size() - 2], (nlohmann::json{{"event", "Finished"}}));
   EXPECT_EQ(lines.back(), (nlohmann::json{{"ok", nullptr}}));
-  EXPECT_EQ(read_file(program_), new_program("ondalume"));
-  EXPECT_EQ(read_file(desktop_), new_program("ondalume-desktop"));
+  EXPECT_EQ(files_in(folder_.path()), new_programs());
 }
 
 TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsReplaced) {
@@ -180,12 +176,7 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
     auto lines = install();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (nlohmann::json{{"err", c.error}}));
-    EXPECT_EQ(read_file(program_), kOldProgram);
-    EXPECT_EQ(read_file(desktop_), kOldProgram);
-    auto names = file_names(folder_.path());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ondalume", "ondalume-desktop"}))
-        << "something was written beside the programs";
+    EXPECT_EQ(files_in(folder_.path()), old_programs()) << "a program changed or something was written beside them";
   }
 }
 

@@ -1,7 +1,9 @@
-// Reading the update package: exactly the two programs, or nothing at all.
+// Reading the update package: exactly the three programs, or nothing at all.
 #include "update/package.hpp"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "signing.hpp"
 #include "update/messages.hpp"
@@ -15,26 +17,28 @@ using update_testing::write_file;
 namespace fs = std::filesystem;
 namespace msg = ondalume::update::messages;
 
-TEST(UpdatePackage, GivesBothProgramsInTheirOrderHoweverTarNamedThem) {
+TEST(UpdatePackage, GivesEveryProgramInTheirOrderHoweverTarNamedThem) {
   TempDir folder;
-  for (const char* name : {"ondalume-desktop", "ondalume"}) write_file(folder.path() / name, new_program(name));
+  for (const char* name : {"ondalume-desktop", "ondalume-web", "ondalume"}) write_file(folder.path() / name, new_program(name));
   for (const std::string& archive :
-       {make_package(), tar_gz(folder.path(), {"ondalume-desktop", "ondalume"}), tar_gz(folder.path(), {"."}),
-        tar_gz(folder.path(), {"--format=pax", "ondalume", "ondalume-desktop"})}) {
+       {make_package(), tar_gz(folder.path(), {"ondalume-desktop", "ondalume-web", "ondalume"}), tar_gz(folder.path(), {"."}),
+        tar_gz(folder.path(), {"--format=pax", "ondalume", "ondalume-web", "ondalume-desktop"})}) {
     auto programs = read_update_package(archive);
     ASSERT_TRUE(programs.ok()) << programs.error();
-    ASSERT_EQ(programs.value().size(), 2u);
-    EXPECT_EQ(programs.value()[0].name, "ondalume");
-    EXPECT_EQ(programs.value()[0].bytes, new_program("ondalume"));
-    EXPECT_EQ(programs.value()[1].name, "ondalume-desktop");
-    EXPECT_EQ(programs.value()[1].bytes, new_program("ondalume-desktop"));
+    ASSERT_EQ(programs.value().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const char* name = std::array{"ondalume", "ondalume-web", "ondalume-desktop"}[i];
+      EXPECT_EQ(programs.value()[i].name, name);
+      EXPECT_EQ(programs.value()[i].bytes, new_program(name));
+    }
   }
 }
 
-TEST(UpdatePackage, RefusesAnythingButTheTwoProgramsAsRegularFiles) {
+TEST(UpdatePackage, RefusesAnythingButTheThreeProgramsAsRegularFiles) {
   TempDir folder;
   const fs::path f = folder.path();
   write_file(f / "ondalume", "novo");
+  write_file(f / "ondalume-web", "novo");
   write_file(f / "ondalume-desktop", "novo");
   write_file(f / "leia-me.txt", "texto");
   fs::create_directory(f / "bin");
@@ -43,25 +47,22 @@ TEST(UpdatePackage, RefusesAnythingButTheTwoProgramsAsRegularFiles) {
   fs::create_symlink("/bin/sh", f / "link" / "ondalume-desktop");
   const std::string package = make_package();
   const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
-      {"one program missing", {tar_gz(f, {"ondalume"}), std::string(msg::kPackageMissingProgram) + "ondalume-desktop"}},
-      {"a file besides them", {tar_gz(f, {"ondalume", "ondalume-desktop", "leia-me.txt"}),
+      {"one program missing", {tar_gz(f, {"ondalume", "ondalume-web"}), std::string(msg::kPackageMissingProgram) + "ondalume-desktop"}},
+      {"a file besides them", {tar_gz(f, {"ondalume", "ondalume-web", "ondalume-desktop", "leia-me.txt"}),
                                std::string(msg::kPackageUnexpectedEntry) + "leia-me.txt"}},
-      {"a program in a folder", {tar_gz(f, {"ondalume", "bin/ondalume-desktop"}),
+      {"a program in a folder", {tar_gz(f, {"ondalume", "ondalume-web", "bin/ondalume-desktop"}),
                                  std::string(msg::kPackageUnexpectedEntry) + "bin/ondalume-desktop"}},
       {"a program that is a link", {tar_gz(f / "link", {"ondalume-desktop"}),
                                     std::string(msg::kPackageUnexpectedEntry) + "ondalume-desktop"}},
-      {"a program twice", {tar_gz(f, {"ondalume", "ondalume", "ondalume-desktop"}),
+      {"a program twice", {tar_gz(f, {"ondalume", "ondalume", "ondalume-web", "ondalume-desktop"}),
                            std::string(msg::kPackageUnexpectedEntry) + "ondalume"}},
-      {"a cut archive", {package.substr(0, package.size() / 2), ""}},
-      {"not gzip", {"programa novo", ""}},
+      {"a cut archive", {package.substr(0, package.size() / 2), msg::kPackageDamaged}},
+      {"not gzip", {"programa novo", msg::kPackageDamaged}},
   };
   for (const auto& [name, archive_and_error] : cases) {
     SCOPED_TRACE(name);
     auto programs = read_update_package(archive_and_error.first);
     ASSERT_FALSE(programs.ok());
-    EXPECT_TRUE(programs.error().starts_with(msg::kBadPackage)) << programs.error();
-    if (!archive_and_error.second.empty()) {
-      EXPECT_EQ(programs.error(), msg::kBadPackage + archive_and_error.second);
-    }
+    EXPECT_EQ(programs.error(), msg::kBadPackage + archive_and_error.second);
   }
 }

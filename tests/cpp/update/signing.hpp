@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/run_program.hpp"
+#include "update/package.hpp"
 
 namespace update_testing {
 
@@ -47,13 +48,6 @@ inline std::string read_file(const fs::path& path) {
 
 inline void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The names in a folder, to see that a refused update left nothing beside the program.
-inline std::vector<std::string> file_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // A fresh folder under the system's temporary folder, removed with its contents.
@@ -102,11 +96,45 @@ inline std::string tar_gz(const fs::path& folder, const std::vector<std::string>
   return read_file(out.path() / "pacote.tar.gz");
 }
 
-// The package of a release: both new programs.
+// The package of a release: every new program.
 inline std::string make_package() {
   TempDir programs;
-  for (const char* name : {"ondalume", "ondalume-desktop"}) write_file(programs.path() / name, new_program(name));
-  return tar_gz(programs.path(), {"ondalume", "ondalume-desktop"});
+  std::vector<std::string> names;
+  for (const char* name : ondalume::update::kPackagePrograms) {
+    write_file(programs.path() / name, new_program(name));
+    names.push_back(name);
+  }
+  return tar_gz(programs.path(), names);
+}
+
+// An installed copy: every program a package replaces, executable and holding kOldProgram.
+inline void install_old_programs(const fs::path& folder) {
+  for (const char* name : ondalume::update::kPackagePrograms) {
+    write_file(folder / name, kOldProgram);
+    fs::permissions(folder / name, fs::perms(0755));
+  }
+}
+
+// What a folder holds, file by file; to see both what each program became and that nothing
+// else was left beside them.
+using FolderFiles = std::map<std::string, std::string>;
+inline FolderFiles files_in(const fs::path& folder) {
+  FolderFiles files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = read_file(entry.path());
+  return files;
+}
+
+// The folder after install_old_programs: each program holds kOldProgram, or, once
+// make_package()'s package is installed, its new_program.
+inline FolderFiles old_programs() {
+  FolderFiles files;
+  for (const char* name : ondalume::update::kPackagePrograms) files[name] = kOldProgram;
+  return files;
+}
+inline FolderFiles new_programs() {
+  FolderFiles files;
+  for (const char* name : ondalume::update::kPackagePrograms) files[name] = new_program(name);
+  return files;
 }
 
 // A minisign key pair without password.

@@ -17,7 +17,10 @@ using testing_support::Connection;
 using testing_support::http_response;
 using testing_support::Request;
 using testing_support::TestServer;
-using update_testing::file_names;
+using update_testing::files_in;
+using update_testing::install_old_programs;
+using update_testing::new_programs;
+using update_testing::old_programs;
 using update_testing::kOldProgram;
 using update_testing::make_package;
 using update_testing::new_program;
@@ -54,12 +57,7 @@ class UpdaterFlow : public ::testing::Test {
     write_old_programs();
   }
 
-  void write_old_programs() {
-    for (const fs::path& program : {program_, desktop_}) {
-      write_file(program, kOldProgram);
-      fs::permissions(program, fs::perms(0755));
-    }
-  }
+  void write_old_programs() { install_old_programs(folder_.path()); }
 
   // What the server answers for a path; unknown paths get 404.
   void route(const std::string& path, std::function<void(Connection&)> answer) {
@@ -89,25 +87,15 @@ class UpdaterFlow : public ::testing::Test {
     return paths;
   }
 
-  std::vector<std::string> names_beside() const {
-    auto names = file_names(folder_.path());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   void expect_programs_untouched() {
-    EXPECT_EQ(read_file(program_), kOldProgram);
-    EXPECT_EQ(read_file(desktop_), kOldProgram);
-    EXPECT_EQ(names_beside(), (std::vector<std::string>{"ondalume", "ondalume-desktop"}))
-        << "something was written beside the programs";
+    EXPECT_EQ(files_in(folder_.path()), old_programs()) << "a program changed or something was written beside them";
   }
 
   static Signer* signer_;
   static Signer* other_signer_;
   const std::string package_ = make_package();
   TempDir folder_;
-  const fs::path program_ = folder_.path() / "ondalume";           // the running program
-  const fs::path desktop_ = folder_.path() / "ondalume-desktop";   // its twin beside it
+  const fs::path program_ = folder_.path() / "ondalume";  // the running program, its twins beside it
   std::mutex mutex_;
   std::map<std::string, std::function<void(Connection&)>> routes_;
   TestServer server_{[this](const Request& request, Connection& c) {
@@ -154,11 +142,9 @@ TEST_F(UpdaterFlow, InstallsASignedPackageInPlaceOfTheProgramWithProgressEvents)
     std::vector<OrderedJson> events;
     auto installed = updater.download_and_install([&](const DownloadEvent& e) { events.emplace_back(e); });
     ASSERT_TRUE(installed.ok()) << installed.error();
-    EXPECT_EQ(read_file(program_), new_program("ondalume"));
-    EXPECT_EQ(read_file(desktop_), new_program("ondalume-desktop"));
-    for (const fs::path& program : {program_, desktop_})
-      EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0755));
-    EXPECT_EQ(names_beside(), (std::vector<std::string>{"ondalume", "ondalume-desktop"})) << "a temporary was left";
+    EXPECT_EQ(files_in(folder_.path()), new_programs()) << "a program was not replaced or a temporary was left";
+    for (const auto& [name, bytes] : new_programs())
+      EXPECT_EQ(fs::status(folder_.path() / name).permissions() & fs::perms::all, fs::perms(0755)) << name;
 
     ASSERT_GE(events.size(), 4u);  // started, several chunks, finished
     EXPECT_EQ(events.front(), (OrderedJson{{"event", "Started"},
@@ -196,7 +182,7 @@ TEST_F(UpdaterFlow, APackageThatFailsVerificationIsNeverInstalled) {
   }
 }
 
-TEST_F(UpdaterFlow, ASignedPackageWithoutBothProgramsReplacesNeither) {
+TEST_F(UpdaterFlow, ASignedPackageWithoutEveryProgramReplacesNone) {
   TempDir only;
   write_file(only.path() / "ondalume", new_program("ondalume"));
   const std::string half = tar_gz(only.path(), {"ondalume"});
@@ -206,7 +192,7 @@ TEST_F(UpdaterFlow, ASignedPackageWithoutBothProgramsReplacesNeither) {
   ASSERT_TRUE(updater.check().ok());
   auto installed = updater.download_and_install(nullptr);
   ASSERT_FALSE(installed.ok());
-  EXPECT_EQ(installed.error(), std::string(msg::kBadPackage) + msg::kPackageMissingProgram + "ondalume-desktop");
+  EXPECT_EQ(installed.error(), std::string(msg::kBadPackage) + msg::kPackageMissingProgram + "ondalume-web");
   expect_programs_untouched();
 }
 

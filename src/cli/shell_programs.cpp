@@ -1,4 +1,4 @@
-#include "cli/desktop_launch.hpp"
+#include "cli/shell_programs.hpp"
 
 #include <iostream>
 
@@ -6,9 +6,9 @@
 
 namespace ondalume {
 
-int exec_desktop_program(char** argv) {
+int exec_shell_program(const char* program, char** argv) {
   auto dir = executable_dir();
-  std::string path = dir ? (*dir / kDesktopProgramName).string() : kDesktopProgramName;
+  std::string path = dir ? (*dir / program).string() : program;
   std::vector<std::string> args{path};
   for (char** arg = argv + 1; *arg; ++arg) args.emplace_back(*arg);
   auto started = become_program(path, std::move(args));
