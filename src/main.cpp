@@ -7,7 +7,6 @@
 #include "app/commands.hpp"
 #include "app/shutdown.hpp"
 #include "cli/call_mode.hpp"
-#include "cli/json_out.hpp"
 #include "cli/options.hpp"
 #include "cli/shell_programs.hpp"
 #include "cli/stdio_mode.hpp"

@@ -5,7 +5,6 @@
 
 #include "bridge/call_json.hpp"
 #include "bridge/dispatcher.hpp"
-#include "cli/json_out.hpp"
 
 namespace ondalume {
 
