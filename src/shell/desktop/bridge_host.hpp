@@ -1,7 +1,8 @@
 #pragma once
 // The shell's end of the page bridge: answers the messages of each window's
 // `window.__ONDALUME__` (command calls, events between windows, the folder picker, the tray
-// host question and the mini window) and delivers the backend's events to the windows by label.
+// host question and the mini window) on the IPC scheme, and keeps the backend's events for each
+// window by label until its page asks for them.
 #include <webkit2/webkit2.h>
 
 #include <functional>

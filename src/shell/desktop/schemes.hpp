@@ -1,7 +1,7 @@
 #pragma once
 // The two local address schemes of the desktop windows: the embedded UI (with the content
 // security policy) and the files the backend granted to the page (with range requests, so a
-// recording can seek).
+// recording can seek), with the ways of answering a request that the bridge's own scheme shares.
 #include <webkit2/webkit2.h>
 
 #include <string>
