@@ -243,6 +243,37 @@ menu_click $pin_pid 3
 wait_until 15 gone $pin_pid || fail "program still running after quit"
 
 # ---------------------------------------------------------------------------------------------
+# A page that loads again (as after its web process ended) asks anew for its events; the request
+# of the page it replaced must not swallow them.
+cat >"$work/reload.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  if (!sessionStorage.getItem('ondalume.reloaded')) {
+    sessionStorage.setItem('ondalume.reloaded', '1');
+    location.reload();
+    return;
+  }
+  const echoed = new Promise((resolve) => b.listen('reload-probe', resolve));
+  await b.emitTo('main', 'reload-probe', { again: true });
+  report('echoed', await echoed);
+  b.listen('tray-toggle-playback', (payload) => report('tray-toggle', payload));
+  report('ready', true);
+})();
+JS
+
+case_name "a page loaded again gets its events and its answers"
+log_reload=$artifacts/desktop-reload.log
+start_program "$log_reload" "$work/reload.js"
+reload_pid=$pid
+wait_until 30 reported "$log_reload" ready || fail "the reloaded page's script did not finish"
+expect_report "$log_reload" echoed '{"again":true}'
+menu_click $reload_pid 2
+wait_until 10 reported "$log_reload" tray-toggle || fail "tray-toggle-playback not delivered after the reload"
+menu_click $reload_pid 3
+wait_until 15 gone $reload_pid || fail "program still running after quit"
+
+# ---------------------------------------------------------------------------------------------
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
 coproc STREAM { exec python3 "$here/slow_stream.py" "$work/live.mp3"; }
 read -r port <&"${STREAM[0]}"

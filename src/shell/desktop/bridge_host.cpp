@@ -4,6 +4,7 @@
 #include "bridge/call_protocol.hpp"
 #include "shell/desktop/bridge_script.hpp"
 #include "shell/desktop/main_thread.hpp"
+#include "shell/desktop/schemes.hpp"
 #include "shell/desktop/test_hooks.hpp"
 #include "shell/page_bridge_object.hpp"
 
@@ -12,8 +13,11 @@ namespace ondalume::desktop {
 namespace {
 
 constexpr const char* kBadMessage = "mensagem invalida da ponte";
+constexpr const char* kForeignCaller = "chamada da ponte recusada";
 constexpr const char* kPickFolderAccept = "Selecionar";
 constexpr const char* kPickFolderCancel = "Cancelar";
+// Events kept for a page that stopped asking (a hung page) before the oldest are dropped.
+constexpr std::size_t kMaxWaitingEvents = 256;
 
 // Each message has a reply of its own, so answers carry no id.
 std::string ok(OrderedJson value) { return answer_text(std::nullopt, Reply::success(std::move(value))); }
@@ -27,14 +31,32 @@ void add_script(WebKitUserContentManager* content, const std::string& source,
   webkit_user_script_unref(script);
 }
 
+// Only our own document may call: a POST from the UI origin, in a view whose page is ours.
+// Scripts cannot set Origin, so a call from elsewhere (or a sandboxed frame's "null") shows.
+bool from_our_page(WebKitURISchemeRequest* request, WebKitWebView* view) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  return origin && std::string_view(origin) == kUiOrigin && method &&
+         std::string_view(method) == "POST" && is_ui_address(webkit_web_view_get_uri(view));
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string text;
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return text;
+  char chunk[16384];
+  gssize got;
+  while ((got = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr)) > 0)
+    text.append(chunk, static_cast<std::size_t>(got));
+  g_object_unref(body);
+  return text;
+}
+
 }  // namespace
 
 BridgeHost::BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, OrderedJson config)
     : dispatcher_(dispatcher), update_(update), config_(std::move(config)) {}
-
-BridgeHost::~BridgeHost() {
-  for (Channel* channel : channels_) delete channel;
-}
 
 WebKitUserContentManager* BridgeHost::content_for(const std::string& label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -43,44 +65,43 @@ WebKitUserContentManager* BridgeHost::content_for(const std::string& label) {
     std::string extra = test_hooks::main_window_script();
     if (!extra.empty()) add_script(content, extra, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
-                                                                         nullptr);
-  auto* channel = new Channel{this, label};
-  channels_.push_back(channel);
-  g_signal_connect(content,
-                   (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
-                   G_CALLBACK(on_message), channel);
   return content;
 }
 
-void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWindow* window) {
-  views_.push_back({label, view, window});
+void BridgeHost::serve_on(WebKitWebContext* context) {
+  const std::string scheme(kIpcScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, this, nullptr);
+  // The page's origin is the UI scheme's, so its calls cross origins.
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(
+      webkit_web_context_get_security_manager(context), scheme.c_str());
 }
 
-gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* value,
-                                WebKitScriptMessageReply* reply, gpointer data) {
-  auto* channel = static_cast<Channel*>(data);
-  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-  webkit_script_message_reply_ref(reply);
-  // Answered exactly once, on the main thread, whichever thread finished the work.
-  auto answer = [context, reply](const std::string& text) {
-    run_on_main_thread([context, reply, text] {
-      JSCValue* result = jsc_value_new_string(context, text.c_str());
-      webkit_script_message_reply_return_value(reply, result);
-      g_object_unref(result);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWindow* window) {
+  views_.push_back({label, view, window, OrderedJson::array(), nullptr});
+}
+
+void BridgeHost::on_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* host = static_cast<BridgeHost*>(data);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const std::string* label = host->label_of(view);
+  if (!label || !from_our_page(request, view))
+    return finish_with_error(request, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, kForeignCaller);
+  // Answered at most once, on the main thread, whichever thread finished the work; the request
+  // is let go with the last copy of the answer, used or not.
+  std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                               g_object_unref);
+  auto answer = [held](const std::string& text) {
+    run_on_main_thread([held, text] {
+      GInputStream* body = memory_stream(text);
+      respond(held.get(), body, static_cast<gint64>(text.size()), 200, "application/json",
+              {{"Access-Control-Allow-Origin", kUiOrigin}, {"Cache-Control", "no-store"}});
+      g_object_unref(body);
     });
   };
-  char* json_text = jsc_value_to_json(value, 0);
-  const std::string message = json_text ? json_text : "";
-  g_free(json_text);
-  channel->host->handle(channel->label, message, std::move(answer));
-  return TRUE;
+  host->handle(*label, read_body(request), std::move(answer));
 }
 
-void BridgeHost::handle(const std::string& label, const std::string& message_text,
-                        std::function<void(const std::string&)> answer) {
+void BridgeHost::handle(const std::string& label, const std::string& message_text, Answer answer) {
   const nlohmann::json message =
       parse_call_json(message_text).value_or(nlohmann::json::value_t::discarded);
   auto text = [&](const char* key) -> const std::string* {
@@ -113,6 +134,7 @@ void BridgeHost::handle(const std::string& label, const std::string& message_tex
     deliver(*event, *target, payload);
     return answer(ok(nullptr));
   }
+  if (*kind == "events") return take_events(label, std::move(answer));
   if (*kind == "pickFolder") {
     const std::string* title = text("title");
     return pick_folder(label, title ? *title : std::string(), std::move(answer));
@@ -126,17 +148,16 @@ void BridgeHost::handle(const std::string& label, const std::string& message_tex
   answer(err(kBadMessage));
 }
 
-void BridgeHost::pick_folder(const std::string& label, const std::string& title,
-                             std::function<void(const std::string&)> answer) {
+void BridgeHost::pick_folder(const std::string& label, const std::string& title, Answer answer) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title.c_str(), window_of(label),
                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, kPickFolderAccept,
                                   kPickFolderCancel);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* pending = new std::function<void(const std::string&)>(std::move(answer));
+  auto* pending = new Answer(std::move(answer));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response,
                                                       gpointer data) {
-                     auto* reply = static_cast<std::function<void(const std::string&)>*>(data);
+                     auto* reply = static_cast<Answer*>(data);
                      OrderedJson chosen = nullptr;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
@@ -162,13 +183,25 @@ Status BridgeHost::emit(const std::string& event, const std::optional<std::strin
   return done();
 }
 
+// A page has one request for events at a time; a newer one (its page loaded again) replaces it.
+void BridgeHost::take_events(const std::string& label, Answer answer) {
+  View* view = find(label);
+  if (!view) return answer(err(kBadMessage));
+  if (view->waiting) std::exchange(view->waiting, nullptr)(ok(OrderedJson::array()));
+  if (view->events.empty()) {
+    view->waiting = std::move(answer);
+    return;
+  }
+  answer(ok(std::exchange(view->events, OrderedJson::array())));
+}
+
 void BridgeHost::deliver(const std::string& event, const std::optional<std::string>& target,
                          const OrderedJson& payload) {
-  std::string script = deliver_event_script(event, payload);
-  for (const View& v : views_) {
+  for (View& v : views_) {
     if (target && v.label != *target) continue;
-    webkit_web_view_evaluate_javascript(v.view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    if (v.events.size() == kMaxWaitingEvents) v.events.erase(v.events.begin());
+    v.events.push_back(OrderedJson::array({event, payload}));
+    if (v.waiting) std::exchange(v.waiting, nullptr)(ok(std::exchange(v.events, OrderedJson::array())));
   }
 }
 
@@ -187,6 +220,18 @@ void BridgeHost::confirm(const std::string& label, const std::string& question,
         (*done)(yes);
       },
       new std::function<void(bool)>(std::move(done)));
+}
+
+const std::string* BridgeHost::label_of(WebKitWebView* view) const {
+  for (const View& v : views_)
+    if (v.view == view) return &v.label;
+  return nullptr;
+}
+
+BridgeHost::View* BridgeHost::find(const std::string& label) {
+  for (View& v : views_)
+    if (v.label == label) return &v;
+  return nullptr;
 }
 
 WebKitWebView* BridgeHost::view_of(const std::string& label) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's end of the page bridge: answers the messages of each window's
 // `window.__ONDALUME__` (command calls, events between windows, the folder picker, the tray
-// host question and the mini window) and delivers the backend's events to the windows by label.
+// host question and the mini window) on the IPC scheme, and keeps the backend's events for each
+// window by label until its page asks for them.
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -18,12 +19,13 @@ namespace ondalume::desktop {
 class BridgeHost : public EventSink {
  public:
   BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, OrderedJson config);
-  ~BridgeHost() override;
   BridgeHost(const BridgeHost&) = delete;
   BridgeHost& operator=(const BridgeHost&) = delete;
 
-  // Content (the bridge object and its message channel) for a new web view of `label`.
+  // Content (the bridge object) for a new web view of `label`.
   WebKitUserContentManager* content_for(const std::string& label);
+  // Takes the pages' messages on the IPC scheme of `context`.
+  void serve_on(WebKitWebContext* context);
   // Registers the view that was built on that content, so events can reach it.
   void add_view(const std::string& label, WebKitWebView* view, GtkWindow* window);
 
@@ -48,30 +50,28 @@ class BridgeHost : public EventSink {
               const OrderedJson& payload) override;
 
  private:
-  struct Channel {
-    BridgeHost* host;
-    std::string label;
-  };
+  using Answer = std::function<void(const std::string& answer)>;
   struct View {
     std::string label;
     WebKitWebView* view;
     GtkWindow* window;
+    OrderedJson events = OrderedJson::array();  // [event, payload] pairs its page has not taken
+    Answer waiting;                              // its page's request for events, while empty
   };
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
-                             WebKitScriptMessageReply* reply, gpointer data);
-  void handle(const std::string& label, const std::string& message_text,
-              std::function<void(const std::string& answer)> answer);
-  void pick_folder(const std::string& label, const std::string& title,
-                   std::function<void(const std::string& answer)> answer);
+  static void on_request(WebKitURISchemeRequest* request, gpointer data);
+  const std::string* label_of(WebKitWebView* view) const;
+  void handle(const std::string& label, const std::string& message_text, Answer answer);
+  void take_events(const std::string& label, Answer answer);
+  void pick_folder(const std::string& label, const std::string& title, Answer answer);
   void deliver(const std::string& event, const std::optional<std::string>& target,
                const OrderedJson& payload);
   GtkWindow* window_of(const std::string& label) const;
   WebKitWebView* view_of(const std::string& label) const;
+  View* find(const std::string& label);
 
   Dispatcher& dispatcher_;
   UpdateBridge& update_;
   OrderedJson config_;
-  std::vector<Channel*> channels_;
   std::vector<View> views_;
   WindowActions actions_;
   PageEventObserver page_events_;

@@ -87,6 +87,7 @@ WebKitWebContext* create_web_context(Running& run) {
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   register_schemes(context, run.config, run.app);
+  run.bridge->serve_on(context);
   return context;
 }
 

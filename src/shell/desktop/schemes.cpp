@@ -15,37 +15,6 @@ struct UiSource {
   std::string policy;
 };
 
-void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, int code,
-                       const std::string& text) {
-  GError* error = g_error_new_literal(domain, code, text.c_str());
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
-}
-
-void respond(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
-             const std::string& content_type,
-             const std::vector<std::pair<std::string, std::string>>& headers) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
-  SoupMessageHeaders* extra = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : headers)
-    soup_message_headers_append(extra, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, extra);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-}
-
-GInputStream* memory_stream(std::string bytes) {
-  auto* copy = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            copy);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  g_bytes_unref(data);
-  return stream;
-}
-
 void serve_ui(WebKitURISchemeRequest* request, gpointer data) {
   auto* source = static_cast<UiSource*>(data);
   const EmbeddedFile* file =
@@ -117,6 +86,37 @@ void serve_file(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 }  // namespace
+
+void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, int code,
+                       const std::string& text) {
+  GError* error = g_error_new_literal(domain, code, text.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void respond(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
+             const std::string& content_type,
+             const std::vector<std::pair<std::string, std::string>>& headers) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  SoupMessageHeaders* extra = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers)
+    soup_message_headers_append(extra, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, extra);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+GInputStream* memory_stream(std::string bytes) {
+  auto* copy = new std::string(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(),
+                                            [](gpointer p) { delete static_cast<std::string*>(p); },
+                                            copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  g_bytes_unref(data);
+  return stream;
+}
 
 std::string ui_address(const std::string& document) {
   return std::string(kUiOrigin) + "/" + document;
