@@ -15,10 +15,9 @@ trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
   XDG_CONFIG_HOME=$work/home/config
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-# Services on a closed loopback port: the UI's network calls fail at once instead of leaving.
+# Every service on a closed loopback port: calls fail at once instead of leaving the machine.
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-echo "{\"api\":\"http://127.0.0.1:$closed\",\"site\":\"http://127.0.0.1:$closed\",\"tiles\":\"http://127.0.0.1:$closed/{z}/{x}/{y}.png\"}" \
-  >"$work/endpoints.json"
+python3 "$here/../closed_endpoints.py" "$closed" >"$work/endpoints.json"
 
 failures=0
 fail() { echo "  FAIL: $*"; failures=$((failures + 1)); }
