@@ -49,12 +49,20 @@ first_paint_ms() {  # TITLE COMMAND...
   stop_started
 }
 
-# PSS of the program and its web processes after 10 s idle, counted from its first paint.
+# PSS of the program and its web processes after 10 s idle, counted from its first paint; each
+# process's PSS, RSS and anonymous memory go to $work/TITLE.processes. PSS splits the pages a
+# process shares by the number of processes mapping them, so other WebKit programs running on
+# this machine lower it: RSS and anonymous memory do not depend on them.
 pss_total_kb() {  # TITLE COMMAND...
   start_until_painted "$@" >/dev/null
   sleep 10
   local total=0
-  for p in $(tree_pids "$started"); do total=$((total + $(pss_kb "$p"))); done
+  for p in $(tree_pids "$started"); do
+    total=$((total + $(pss_kb "$p")))
+    awk -v name="$(cat "/proc/$p/comm" 2>/dev/null)" '/^(Pss|Rss|Anonymous):/{v[$1]=$2/1024}
+      END{printf "  %-16s PSS %6.1f MB   RSS %6.1f MB   anonymous %5.1f MB\n", name, v["Pss:"], v["Rss:"], v["Anonymous:"]}' \
+      "/proc/$p/smaps_rollup" >>"$work/$1.processes" 2>/dev/null || true
+  done
   echo "$total $(pss_kb "$started")"
   stop_started
 }
@@ -87,3 +95,5 @@ report "bare WebKitGTK window" "$bare_ms" "$bare_total" "$bare_own"
 report "ondalume" "$ours_ms" "$ours_total" "$ours_own"
 printf 'ondalume / bare: first paint %.2fx, PSS %.2fx\n' \
   "$(echo "$ours_ms / $bare_ms" | bc -l)" "$(echo "$ours_total / $bare_total" | bc -l)"
+echo "per process, bare:"; cat "$work/bare.processes"
+echo "per process, ondalume:"; cat "$work/Ondalume.processes"

@@ -220,6 +220,30 @@ for (const colorScheme of ['light', 'dark']) {
   });
 }
 
+test('every icon of the main views is drawn and hidden from assistive technology', async () => {
+  const { context, page } = await open({ storage: { 'ondalume.radios-last-sync.v1': String(Date.now()) } });
+  // the icons laid out on the view: how assistive technology sees them and whether their
+  // shapes are there
+  const icons = () =>
+    page.locator('svg.icon').evaluateAll((all) =>
+      all
+        .filter((svg) => svg.getBoundingClientRect().width > 0)
+        .map((svg) => ({ hidden: svg.getAttribute('aria-hidden'), drawn: svg.getBBox().width > 0 })),
+    );
+  for (const view of ['Rádios', 'Favoritos', 'Roziva Vivo', 'Top músicas', 'Agendamentos', 'Gravações', 'Configurações', 'Contato', 'Sobre']) {
+    await nav(page, view).click();
+    const shown = await icons();
+    assert.ok(shown.length > 0, view);
+    for (const icon of shown) assert.deepEqual(icon, { hidden: 'true', drawn: true }, view);
+  }
+  await nav(page, 'Rádios').click();
+  const heart = (id) => page.locator(`.station-card[data-station-id="${id}"] .fav svg`).getAttribute('fill');
+  const before = await heart('energia');
+  await page.locator('.station-card[data-station-id="energia"] .fav').click();
+  assert.deepEqual([before, await heart('energia')], ['none', 'currentColor']);
+  await context.close();
+});
+
 test('the text face is Segoe UI on Windows and the desktop\'s sans-serif elsewhere', async () => {
   const windows = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36';
   for (const [userAgent, face] of [[undefined, 'sans-serif'], [windows, '"Segoe UI Variable", "Segoe UI", sans-serif']]) {

@@ -1,4 +1,4 @@
-import { Radio } from 'lucide-preact';
+import { Radio } from '../icons';
 import { NavButton } from '../components/NavButton';
 import { config } from '../shell/bridge';
 import { useApp } from './context';

@@ -1,5 +1,5 @@
 import type { ComponentType } from 'preact';
-import type { LucideIcon } from 'lucide-preact';
+import type { IconComponent } from '../icons';
 import type { AppContext } from './context';
 import type { ViewId } from '../state/types';
 
@@ -10,7 +10,7 @@ import type { ViewId } from '../state/types';
 export interface ViewDefinition {
   id: ViewId;
   label: string;
-  icon: LucideIcon;
+  icon: IconComponent;
   group: 'upper' | 'lower';
   component: ComponentType;
   /** number shown as the sidebar badge (hidden unless above zero) */

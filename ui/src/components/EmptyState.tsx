@@ -1,8 +1,8 @@
-import { Plus, type LucideIcon } from 'lucide-preact';
+import { Plus, type IconComponent } from '../icons';
 import './EmptyState.css';
 
 export interface EmptyStateProps {
-  icon: LucideIcon;
+  icon: IconComponent;
   title: string;
   text: string;
   action?: string;

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { X } from 'lucide-preact';
+import { X } from '../icons';
 import './Modal.css';
 
 export interface ModalProps {

@@ -1,9 +1,9 @@
-import type { LucideIcon } from 'lucide-preact';
+import type { IconComponent } from '../icons';
 import './NavButton.css';
 
 export interface NavButtonProps {
   active: boolean;
-  icon: LucideIcon;
+  icon: IconComponent;
   label: string;
   onClick(): void;
   badge?: number;

@@ -1,4 +1,4 @@
-import { CircleAlert, Heart, MapPin, Signal as SignalIcon } from 'lucide-preact';
+import { CircleAlert, Heart, MapPin, Signal as SignalIcon } from '../icons';
 import { memo } from 'preact/compat';
 import type { ReadonlySignal } from '@preact/signals';
 import { isNewStation } from '../stations/directory';

@@ -1,4 +1,4 @@
-import { Radio } from 'lucide-preact';
+import { Radio } from '../icons';
 import { useState } from 'preact/hooks';
 import type { RadioEntry } from '../stations/types';
 import './StationLogo.css';

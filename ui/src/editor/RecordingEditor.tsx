@@ -1,4 +1,4 @@
-import { LoaderCircle, Pause, Play, Scissors, X } from 'lucide-preact';
+import { LoaderCircle, Pause, Play, Scissors, X } from '../icons';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { formatPlaybackTime } from '../recordings/format';
 import type { RecordingInfo } from '../recordings/types';

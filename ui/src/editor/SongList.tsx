@@ -1,4 +1,4 @@
-import { Scissors } from 'lucide-preact';
+import { Scissors } from '../icons';
 import { formatPlaybackTime } from '../recordings/format';
 import type { EditorSession } from './session';
 import { songLabel } from './songs';

@@ -1,4 +1,4 @@
-import { ExternalLink, LoaderCircle, Pause, Pin, Play, Radio, SkipBack, SkipForward, Square, Volume2, VolumeX, X } from 'lucide-preact';
+import { ExternalLink, LoaderCircle, Pause, Pin, Play, Radio, SkipBack, SkipForward, Square, Volume2, VolumeX, X } from '../icons';
 import { useEffect, useState } from 'preact/hooks';
 import { invoke, isDesktopShell, listen } from '../shell/bridge';
 import {

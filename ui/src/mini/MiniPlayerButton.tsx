@@ -3,7 +3,7 @@
 // whenever one appears or goes; with a host the tray's click is the way, and the button goes.
 
 import { signal } from '@preact/signals';
-import { PictureInPicture2 } from 'lucide-preact';
+import { PictureInPicture2 } from '../icons';
 import { listen } from '../shell/bridge';
 import { desktopWindows, TRAY_HOST_EVENT } from '../shell/desktopFacts';
 

@@ -1,4 +1,4 @@
-import { Check, Info, X } from 'lucide-preact';
+import { Check, Info, X } from '../icons';
 import { useApp } from '../app/context';
 import './NoticeView.css';
 

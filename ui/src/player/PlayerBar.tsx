@@ -1,4 +1,4 @@
-import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from 'lucide-preact';
+import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from '../icons';
 import { useApp } from '../app/context';
 import { StationLogo } from '../components/StationLogo';
 import { MiniPlayerButton } from '../mini/MiniPlayerButton';

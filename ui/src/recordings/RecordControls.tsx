@@ -1,4 +1,4 @@
-import { CircleStop, TriangleAlert } from 'lucide-preact';
+import { CircleStop, TriangleAlert } from '../icons';
 import { useApp } from '../app/context';
 import { useRecording } from './feature';
 import { formatElapsed } from './format';

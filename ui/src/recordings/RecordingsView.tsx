@@ -1,4 +1,4 @@
-import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Scissors, Trash2, TriangleAlert, Volume2 } from 'lucide-preact';
+import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Scissors, Trash2, TriangleAlert, Volume2 } from '../icons';
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';

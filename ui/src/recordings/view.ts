@@ -1,4 +1,4 @@
-import { Mic } from 'lucide-preact';
+import { Mic } from '../icons';
 import type { ViewDefinition } from '../app/views';
 import { recordingFeature } from './feature';
 import { RecordingsView } from './RecordingsView';

@@ -1,4 +1,4 @@
-import { MapPin, Navigation } from 'lucide-preact';
+import { MapPin, Navigation } from '../icons';
 import type * as Leaflet from 'leaflet';
 import 'leaflet/dist/leaflet.css';
 import { useEffect, useRef } from 'preact/hooks';

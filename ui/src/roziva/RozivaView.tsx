@@ -1,4 +1,4 @@
-import { ChevronLeft, ChevronRight, Gauge, Play, RadioTower, Signal } from 'lucide-preact';
+import { ChevronLeft, ChevronRight, Gauge, Play, RadioTower, Signal } from '../icons';
 import { useEffect, useLayoutEffect, useMemo, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { PageHeader } from '../components/PageHeader';

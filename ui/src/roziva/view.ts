@@ -1,4 +1,4 @@
-import { Gauge } from 'lucide-preact';
+import { Gauge } from '../icons';
 import type { ViewDefinition } from '../app/views';
 import { RozivaView } from './RozivaView';
 

@@ -1,4 +1,4 @@
-import { CalendarPlus, ChevronDown, Clock, RefreshCw } from 'lucide-preact';
+import { CalendarPlus, ChevronDown, Clock, RefreshCw } from '../icons';
 import { useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { Modal } from '../components/Modal';

@@ -1,4 +1,4 @@
-import { Calendar, Plus, Trash2 } from 'lucide-preact';
+import { Calendar, Plus, Trash2 } from '../icons';
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';

@@ -1,4 +1,4 @@
-import { Calendar } from 'lucide-preact';
+import { Calendar } from '../icons';
 import type { ViewDefinition } from '../app/views';
 import { SchedulesView } from './SchedulesView';
 

@@ -1,4 +1,4 @@
-import { ExternalLink, Music, Radio, RefreshCw } from 'lucide-preact';
+import { ExternalLink, Music, Radio, RefreshCw } from '../icons';
 import { useApp } from '../app/context';
 import { config } from '../shell/bridge';
 import { updateFlow, updatesFromSystem } from '../update/feature';

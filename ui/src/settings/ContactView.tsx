@@ -1,5 +1,5 @@
-import { AlertCircle, Mail, MessageCircle, Radio, Send } from 'lucide-preact';
-import type { LucideIcon } from 'lucide-preact';
+import { AlertCircle, Mail, MessageCircle, Radio, Send } from '../icons';
+import type { IconComponent } from '../icons';
 import { useEffect, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { PageHeader } from '../components/PageHeader';
@@ -17,7 +17,7 @@ import {
 } from './contact';
 import './settings.css';
 
-const KIND_ICONS: Record<ContactKind, LucideIcon> = { suggestion: MessageCircle, newRadio: Radio, offline: AlertCircle };
+const KIND_ICONS: Record<ContactKind, IconComponent> = { suggestion: MessageCircle, newRadio: Radio, offline: AlertCircle };
 
 /** Opens the user's mail program; kept apart so tests can watch it without leaving the page. */
 export const mailNavigation = {

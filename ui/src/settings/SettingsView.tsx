@@ -1,5 +1,5 @@
-import { Check, Folder, Moon, Palette as PaletteIcon, RotateCcw, ShieldCheck, Sun, SunMoon } from 'lucide-preact';
-import type { LucideIcon } from 'lucide-preact';
+import { Check, Folder, Moon, Palette as PaletteIcon, RotateCcw, ShieldCheck, Sun, SunMoon } from '../icons';
+import type { IconComponent } from '../icons';
 import { useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { PageHeader } from '../components/PageHeader';
@@ -9,7 +9,7 @@ import { shownFolder } from './folder';
 import { DEFAULT_THEME, PALETTES, saveTheme, type Appearance } from '../theme/theme';
 import './settings.css';
 
-const APPEARANCE_BUTTONS: readonly { id: Appearance; label: string; icon: LucideIcon }[] = [
+const APPEARANCE_BUTTONS: readonly { id: Appearance; label: string; icon: IconComponent }[] = [
   { id: 'light', label: 'Claro', icon: Sun },
   { id: 'dark', label: 'Escuro', icon: Moon },
   { id: 'auto', label: 'Automático', icon: SunMoon },
@@ -47,7 +47,7 @@ function Row({ title, caption, children }: { title: string; caption: string; chi
   );
 }
 
-function Section({ title, text, icon: Icon, children }: { title: string; text?: string; icon?: LucideIcon; children: preact.ComponentChildren }) {
+function Section({ title, text, icon: Icon, children }: { title: string; text?: string; icon?: IconComponent; children: preact.ComponentChildren }) {
   return (
     <section class="settings-section">
       <header class="settings-section-head">

@@ -1,4 +1,4 @@
-import { Info, MessageCircle, Settings } from 'lucide-preact';
+import { Info, MessageCircle, Settings } from '../icons';
 import type { ViewDefinition } from '../app/views';
 import { AboutView } from './AboutView';
 import { ContactView } from './ContactView';

@@ -1,4 +1,4 @@
-import { Plus } from 'lucide-preact';
+import { Plus } from '../icons';
 import { useState } from 'preact/hooks';
 import { Modal } from '../components/Modal';
 import { EMPTY_FIELDS, canAddStation, localStation, type AddStationFields } from './addStation';

@@ -1,4 +1,4 @@
-import { Heart, Plus, RefreshCw, Search } from 'lucide-preact';
+import { Heart, Plus, RefreshCw, Search } from '../icons';
 import { useCallback } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';

@@ -1,5 +1,5 @@
 import { effect } from '@preact/signals';
-import { Heart, ListMusic } from 'lucide-preact';
+import { Heart, ListMusic } from '../icons';
 import type { StartupTask, ViewDefinition } from '../app/views';
 import { KEYS, readText } from '../state/storage';
 import { syncDue } from './directory';

@@ -1,4 +1,4 @@
-import { TrendingDown, TrendingUp } from 'lucide-preact';
+import { TrendingDown, TrendingUp } from '../icons';
 import { movementView, rankMovement } from './songs';
 import type { TopSongItem } from './types';
 

@@ -1,4 +1,4 @@
-import { ExternalLink, Music, RefreshCw } from 'lucide-preact';
+import { ExternalLink, Music, RefreshCw } from '../icons';
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';

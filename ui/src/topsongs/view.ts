@@ -1,4 +1,4 @@
-import { Music } from 'lucide-preact';
+import { Music } from '../icons';
 import type { ViewDefinition } from '../app/views';
 import { openTopSongsView } from './feature';
 import { TopSongsView } from './TopSongsView';

@@ -1,4 +1,4 @@
-import { Download, LoaderCircle, RefreshCw } from 'lucide-preact';
+import { Download, LoaderCircle, RefreshCw } from '../icons';
 import { useApp } from '../app/context';
 import { updateFlow, updateState } from './feature';
 import type { UpdateState } from './updateFlow';
