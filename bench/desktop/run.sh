@@ -20,8 +20,9 @@ cc -O2 -o "$work/bare_window" "$root/bench/desktop/bare_window.c" \
 cc -O2 -o "$work/paint_wait" "$root/bench/desktop/paint_wait.c" $(pkg-config --cflags --libs x11)
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache
 mkdir -p "$HOME"
+# Every service on a closed loopback port, as in the desktop tests: nothing leaves the machine.
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-echo "{\"api\":\"http://127.0.0.1:$closed\",\"site\":\"http://127.0.0.1:$closed\"}" >"$work/endpoints.json"
+python3 "$root/tests/closed_endpoints.py" "$closed" >"$work/endpoints.json"
 # Both draw the same way (shared memory; there is no GPU on a virtual screen).
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 
