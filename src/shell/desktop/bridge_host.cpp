@@ -78,6 +78,15 @@ void BridgeHost::serve_on(WebKitWebContext* context) {
 
 void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWindow* window) {
   views_.push_back({label, view, window, OrderedJson::array(), nullptr});
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+// Once another page replaces a view's page, the old page's request for events is gone with it,
+// unanswered: it is let go, so events that come before the new page asks wait for that page.
+void BridgeHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  for (View& v : static_cast<BridgeHost*>(data)->views_)
+    if (v.view == view) v.waiting = nullptr;
 }
 
 void BridgeHost::on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -149,8 +158,9 @@ void BridgeHost::handle(const std::string& label, const std::string& message_tex
 }
 
 void BridgeHost::pick_folder(const std::string& label, const std::string& title, Answer answer) {
+  const View* parent = find(label);
   GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(title.c_str(), window_of(label),
+      gtk_file_chooser_native_new(title.c_str(), parent ? parent->window : nullptr,
                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, kPickFolderAccept,
                                   kPickFolderCancel);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
@@ -207,8 +217,9 @@ void BridgeHost::deliver(const std::string& event, const std::optional<std::stri
 
 void BridgeHost::confirm(const std::string& label, const std::string& question,
                          std::function<void(bool)> done) {
-  WebKitWebView* view = view_of(label);
-  if (!view) return done(false);
+  const View* found = find(label);
+  if (!found) return done(false);
+  WebKitWebView* view = found->view;
   const std::string script = "confirm(" + script_literal(question) + ")";
   webkit_web_view_evaluate_javascript(
       view, script.c_str(), -1, nullptr, nullptr, nullptr,
@@ -231,18 +242,6 @@ const std::string* BridgeHost::label_of(WebKitWebView* view) const {
 BridgeHost::View* BridgeHost::find(const std::string& label) {
   for (View& v : views_)
     if (v.label == label) return &v;
-  return nullptr;
-}
-
-WebKitWebView* BridgeHost::view_of(const std::string& label) const {
-  for (const View& v : views_)
-    if (v.label == label) return v.view;
-  return nullptr;
-}
-
-GtkWindow* BridgeHost::window_of(const std::string& label) const {
-  for (const View& v : views_)
-    if (v.label == label) return v.window;
   return nullptr;
 }
 

@@ -59,14 +59,13 @@ class BridgeHost : public EventSink {
     Answer waiting;                              // its page's request for events, while empty
   };
   static void on_request(WebKitURISchemeRequest* request, gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   const std::string* label_of(WebKitWebView* view) const;
   void handle(const std::string& label, const std::string& message_text, Answer answer);
   void take_events(const std::string& label, Answer answer);
   void pick_folder(const std::string& label, const std::string& title, Answer answer);
   void deliver(const std::string& event, const std::optional<std::string>& target,
                const OrderedJson& payload);
-  GtkWindow* window_of(const std::string& label) const;
-  WebKitWebView* view_of(const std::string& label) const;
   View* find(const std::string& label);
 
   Dispatcher& dispatcher_;

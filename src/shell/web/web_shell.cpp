@@ -449,9 +449,12 @@ struct WebShell::Impl : EventSink {
 
   // `emitTo` of a page: an event for the other window's pages.
   void emit_from_page(SoupServerMessage* msg) {
-    auto parsed = request_json(msg);
-    if (!parsed) return respond_text(msg, 400, parsed.error());
-    const nlohmann::json& request = parsed.value();
+    // Read in the page's own member order, in which its payload is passed on.
+    const std::string body = request_body(msg);
+    auto parsed = parse_relayed_json(body);
+    if (!parsed)  // only a refused text is read twice, to say which bound it crossed
+      return respond_text(msg, 400, parse_call_json(body) ? kTooWideText : kTooDeepText);
+    const OrderedJson& request = *parsed;
     auto text = [&request](const char* key) {
       auto it = request.is_object() ? request.find(key) : request.end();
       return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -459,10 +462,7 @@ struct WebShell::Impl : EventSink {
     const std::string target = text("target"), event = text("event");
     if ((target != "main" && target != "mini") || event.empty())
       return respond_text(msg, 400, kBadEmitText);
-    // Passed on in the page's own member order, which `request` has sorted.
-    auto relayed = parse_relayed_json(request_body(msg));
-    if (!relayed) return respond_text(msg, 400, kTooWideText);
-    push_event(event, target, relayed->value("payload", OrderedJson(nullptr)));
+    push_event(event, target, request.value("payload", OrderedJson(nullptr)));
     soup_server_message_set_status(msg, 204, nullptr);
   }
 };
