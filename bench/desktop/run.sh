@@ -4,7 +4,7 @@
 # Prints, for each: time from launch to the first painted page (median of 5 runs taken in turns;
 # paint_wait reads the window's picture every 10 ms until it holds more than its background) and
 # memory (PSS of the program and its web processes) after 10 s idle once painted, then our
-# figures as multiples of the bare window's.
+# figures as multiples of the bare window's, and the phases of our first paint.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -98,3 +98,18 @@ printf 'ondalume / bare: first paint %.2fx, PSS %.2fx\n' \
   "$(echo "$ours_ms / $bare_ms" | bc -l)" "$(echo "$ours_total / $bare_total" | bc -l)"
 echo "per process, bare:"; cat "$work/bare.processes"
 echo "per process, ondalume:"; cat "$work/Ondalume.processes"
+
+# Where our time before the first paint goes: the test build (the same page, with the test
+# hooks) runs phases.js in the main window, which reports the page's start-up marks.
+echo "where ondalume's first paint goes (test build, median of 5, from launch):"
+for _ in 1 2 3 4 5; do
+  start=$(now_ms)
+  ONDALUME_DEVTOOLS=1 ONDALUME_DESKTOP_TEST_SCRIPT=$root/bench/desktop/phases.js \
+    "$build/ondalume-desktop-test" --endpoints "$work/endpoints.json" >"$work/console" 2>&1 &
+  started=$!
+  painted=$("$work/paint_wait" Ondalume "$start")
+  for _ in $(seq 100); do grep -q 'startup-phases ' "$work/console" && break; sleep 0.05; done
+  echo "$start $painted $(sed -n 's/.*startup-phases //p' "$work/console" | head -1)" >>"$work/phases"
+  stop_started
+done
+python3 "$root/bench/desktop/phases.py" "$work/phases"

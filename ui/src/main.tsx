@@ -7,6 +7,11 @@ import { MiniPlayer } from './mini/MiniPlayer';
 import { openCatalogueStorage } from './state/catalogueStorage';
 import { defaultStore } from './state/storage';
 
+// Start-up phases as user timing marks: the inspector's timeline shows them, and the desktop
+// benchmark reads them to tell where the time before the first painted page goes.
+const mark = (phase: string) => performance.mark(`ondalume:${phase}`);
+mark('script');
+
 // The theme comes first so nothing is ever shown in the wrong colours.
 initTheme();
 // Segoe UI exists on Windows only: elsewhere the page keeps to the desktop's sans-serif face.
@@ -23,6 +28,11 @@ if (root) {
     audio.hidden = true;
     document.body.appendChild(audio);
     // The catalogue is read from IndexedDB before the first display, so it is never shown empty.
-    void openCatalogueStorage(defaultStore()).then((catalogue) => render(<App audio={audio} catalogue={catalogue} />, root));
+    void openCatalogueStorage(defaultStore()).then((catalogue) => {
+      mark('catalogue');
+      render(<App audio={audio} catalogue={catalogue} />, root);
+      mark('rendered');
+      requestAnimationFrame(() => mark('first-frame'));
+    });
   }
 }
