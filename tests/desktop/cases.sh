@@ -272,6 +272,31 @@ wait_until 10 reported "$log_reload" tray-toggle || fail "tray-toggle-playback n
 menu_click $reload_pid 3
 wait_until 15 gone $reload_pid || fail "program still running after quit"
 
+# The network process carries the bridge's requests; WebKit starts it again when it ends, and
+# the page must then ask anew for its events instead of going deaf for the rest of the session.
+cat >"$work/network.js" <<JS
+(async () => {
+  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
+  const b = window.__ONDALUME__;
+  b.listen('tray-toggle-playback', (payload) => report('tray-toggle', payload));
+  report('ready', true);
+})();
+JS
+
+case_name "events reach the page again after the network process ends"
+log_network=$artifacts/desktop-network.log
+start_program "$log_network" "$work/network.js"
+network_pid=$pid
+wait_until 30 reported "$log_network" ready || fail "the page's script did not finish"
+network_process=$(pgrep -P $network_pid -f WebKitNetworkProcess)
+[ -n "$network_process" ] || fail "no network process"
+kill -KILL $network_process
+wait_until 10 gone $network_process || fail "the network process did not end"
+menu_click $network_pid 2
+wait_until 30 reported "$log_network" tray-toggle || fail "tray-toggle-playback not delivered after the network process ended"
+menu_click $network_pid 3
+wait_until 15 gone $network_pid || fail "program still running after quit"
+
 # ---------------------------------------------------------------------------------------------
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
 coproc STREAM { exec python3 "$here/slow_stream.py" "$work/live.mp3"; }

@@ -19,6 +19,13 @@ constexpr const char* kPickFolderCancel = "Cancelar";
 // Events kept for a page that stopped asking (a hung page) before the oldest are dropped.
 constexpr std::size_t kMaxWaitingEvents = 256;
 
+// Drops the events numbered up to `number` from the front of a view's queue.
+void confirm_through(OrderedJson& events, std::uint64_t number) {
+  auto first_kept = events.begin();
+  while (first_kept != events.end() && (*first_kept)[0].get<std::uint64_t>() <= number) ++first_kept;
+  events.erase(events.begin(), first_kept);
+}
+
 // Each message has a reply of its own, so answers carry no id.
 std::string ok(OrderedJson value) { return answer_text(std::nullopt, Reply::success(std::move(value))); }
 std::string err(std::string text) { return answer_text(std::nullopt, Reply::failure(std::move(text))); }
@@ -77,16 +84,20 @@ void BridgeHost::serve_on(WebKitWebContext* context) {
 }
 
 void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWindow* window) {
-  views_.push_back({label, view, window, OrderedJson::array(), nullptr});
+  views_.push_back(View{label, view, window, OrderedJson::array(), 0, 0, nullptr});
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 // Once another page replaces a view's page, the old page's request for events is gone with it,
 // unanswered: it is let go, so events that come before the new page asks wait for that page.
+// What was sent to the old page stays with it.
 void BridgeHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  for (View& v : static_cast<BridgeHost*>(data)->views_)
-    if (v.view == view) v.waiting = nullptr;
+  for (View& v : static_cast<BridgeHost*>(data)->views_) {
+    if (v.view != view) continue;
+    v.waiting = nullptr;
+    confirm_through(v.events, v.sent_through);
+  }
 }
 
 void BridgeHost::on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -143,7 +154,11 @@ void BridgeHost::handle(const std::string& label, const std::string& message_tex
     deliver(*event, *target, payload);
     return answer(ok(nullptr));
   }
-  if (*kind == "events") return take_events(label, std::move(answer));
+  if (*kind == "events") {
+    auto confirmed = message.find("after");
+    const bool valid = confirmed != message.end() && confirmed->is_number_unsigned();
+    return take_events(label, valid ? confirmed->get<std::uint64_t>() : 0, std::move(answer));
+  }
   if (*kind == "pickFolder") {
     const std::string* title = text("title");
     return pick_folder(label, title ? *title : std::string(), std::move(answer));
@@ -193,16 +208,25 @@ Status BridgeHost::emit(const std::string& event, const std::optional<std::strin
   return done();
 }
 
-// A page has one request for events at a time; a newer one (its page loaded again) replaces it.
-void BridgeHost::take_events(const std::string& label, Answer answer) {
+// A page has one request for events at a time; a newer one replaces it (its page loaded again,
+// or it gave up on a request that the network process took down with it). Each request
+// confirms the events up to the number it names: the rest are sent again, so an answer lost
+// on the way loses no event.
+void BridgeHost::take_events(const std::string& label, std::uint64_t confirmed, Answer answer) {
   View* view = find(label);
   if (!view) return answer(err(kBadMessage));
   if (view->waiting) std::exchange(view->waiting, nullptr)(ok(OrderedJson::array()));
+  confirm_through(view->events, confirmed);
   if (view->events.empty()) {
     view->waiting = std::move(answer);
     return;
   }
-  answer(ok(std::exchange(view->events, OrderedJson::array())));
+  send_events(*view, answer);
+}
+
+void BridgeHost::send_events(View& view, const Answer& answer) {
+  view.sent_through = view.last_number;
+  answer(ok(view.events));
 }
 
 void BridgeHost::deliver(const std::string& event, const std::optional<std::string>& target,
@@ -210,8 +234,8 @@ void BridgeHost::deliver(const std::string& event, const std::optional<std::stri
   for (View& v : views_) {
     if (target && v.label != *target) continue;
     if (v.events.size() == kMaxWaitingEvents) v.events.erase(v.events.begin());
-    v.events.push_back(OrderedJson::array({event, payload}));
-    if (v.waiting) std::exchange(v.waiting, nullptr)(ok(std::exchange(v.events, OrderedJson::array())));
+    v.events.push_back(OrderedJson::array({++v.last_number, event, payload}));
+    if (v.waiting) send_events(v, std::exchange(v.waiting, nullptr));
   }
 }
 

@@ -2,9 +2,10 @@
 // The shell's end of the page bridge: answers the messages of each window's
 // `window.__ONDALUME__` (command calls, events between windows, the folder picker, the tray
 // host question and the mini window) on the IPC scheme, and keeps the backend's events for each
-// window by label until its page asks for them.
+// window by label until its page has them.
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,14 +56,18 @@ class BridgeHost : public EventSink {
     std::string label;
     WebKitWebView* view;
     GtkWindow* window;
-    OrderedJson events = OrderedJson::array();  // [event, payload] pairs its page has not taken
-    Answer waiting;                              // its page's request for events, while empty
+    // [number, event, payload] for each event its page has not confirmed, oldest first.
+    OrderedJson events = OrderedJson::array();
+    std::uint64_t last_number = 0;  // the newest event's
+    std::uint64_t sent_through = 0;  // the newest number sent to a page
+    Answer waiting;                  // its page's request for events, while there are none
   };
   static void on_request(WebKitURISchemeRequest* request, gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   const std::string* label_of(WebKitWebView* view) const;
   void handle(const std::string& label, const std::string& message_text, Answer answer);
-  void take_events(const std::string& label, Answer answer);
+  void take_events(const std::string& label, std::uint64_t confirmed, Answer answer);
+  static void send_events(View& view, const Answer& answer);
   void pick_folder(const std::string& label, const std::string& title, Answer answer);
   void deliver(const std::string& event, const std::optional<std::string>& target,
                const OrderedJson& payload);

@@ -14,20 +14,41 @@ namespace {
 // scripts run, so whatever they wrap around it for their own requests stays out.
 // Events wait in the shell from the moment the window exists; the page asks for them from its
 // start, one request at a time that the shell answers once it holds any, so they need no
-// subscription and keep their order.
+// subscription and keep their order. Each event has a number, and each request names the last
+// one the page has: the shell sends again what a lost answer carried. A request can be lost
+// unanswered (WebKit's network process ended, and WebKit starts a new one for the next
+// request), so the page gives up waiting after a while and asks again.
 constexpr const char* kTransport = R"JS((deliver) => {
   const post = window.fetch.bind(window);
-  const send = async (kind, body) => {
-    const response = await post(__ADDRESS__, { method: 'POST', body: JSON.stringify({ ...body, kind }) });
+  const send = async (kind, body, signal) => {
+    const response = await post(__ADDRESS__, { method: 'POST', body: JSON.stringify({ ...body, kind }), signal });
     const answer = JSON.parse(await response.text());
     if (Object.prototype.hasOwnProperty.call(answer, 'err')) throw answer.err;
     return answer.ok;
   };
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   (async () => {
+    let after = 0;
     for (;;) {
-      for (const [event, payload] of await send('events', {})) deliver(event, payload);
+      const waited = new AbortController();
+      const giveUp = setTimeout(() => waited.abort(), 15000);
+      let events;
+      try {
+        events = await send('events', { after }, waited.signal);
+      } catch {
+        // Given up on, or broken: a pause first unless it was only given up on. As the page
+        // goes away its timers go with it.
+        if (!waited.signal.aborted) await pause(500);
+        continue;
+      } finally {
+        clearTimeout(giveUp);
+      }
+      for (const [number, event, payload] of events) {
+        after = number;
+        deliver(event, payload);
+      }
     }
-  })().catch(() => {});  // the request is cut off as the page goes away
+  })();
   return {
     label: __LABEL__,
     fileBase: __FILES__,
