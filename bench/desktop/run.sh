@@ -34,13 +34,14 @@ tree_pids() {  # the process and all its descendants
 pss_kb() { awk '/^Pss:/{s+=$2} END{print s+0}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
 # Starts COMMAND, prints the milliseconds until its window TITLE is painted; leaves it running
-# with its process id in $started.
+# with its process id in $started, its launch (epoch ms) in $launched and its output in
+# $work/output.
 start_until_painted() {  # TITLE COMMAND...
   local title=$1; shift
-  local start; start=$(now_ms)
-  "$@" >/dev/null 2>&1 &
+  launched=$(now_ms)
+  "$@" >"$work/output" 2>&1 &
   started=$!
-  "$work/paint_wait" "$title" "$start"
+  "$work/paint_wait" "$title" "$launched"
 }
 
 stop_started() { kill "$started"; wait "$started" 2>/dev/null || true; sleep 1; }
@@ -103,13 +104,11 @@ echo "per process, ondalume:"; cat "$work/Ondalume.processes"
 # hooks) runs phases.js in the main window, which reports the page's start-up marks.
 echo "where ondalume's first paint goes (test build, median of 5, from launch):"
 for _ in 1 2 3 4 5; do
-  start=$(now_ms)
-  ONDALUME_DEVTOOLS=1 ONDALUME_DESKTOP_TEST_SCRIPT=$root/bench/desktop/phases.js \
-    "$build/ondalume-desktop-test" --endpoints "$work/endpoints.json" >"$work/console" 2>&1 &
-  started=$!
-  painted=$("$work/paint_wait" Ondalume "$start")
-  for _ in $(seq 100); do grep -q 'startup-phases ' "$work/console" && break; sleep 0.05; done
-  echo "$start $painted $(sed -n 's/.*startup-phases //p' "$work/console" | head -1)" >>"$work/phases"
+  start_until_painted Ondalume env ONDALUME_DEVTOOLS=1 \
+    ONDALUME_DESKTOP_TEST_SCRIPT="$root/bench/desktop/phases.js" \
+    "$build/ondalume-desktop-test" --endpoints "$work/endpoints.json" >"$work/painted"
+  for _ in $(seq 100); do grep -q 'startup-phases ' "$work/output" && break; sleep 0.05; done
+  echo "$launched $(cat "$work/painted") $(sed -n 's/.*startup-phases //p' "$work/output" | head -1)" >>"$work/phases"
   stop_started
 done
 python3 "$root/bench/desktop/phases.py" "$work/phases"

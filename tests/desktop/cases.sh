@@ -39,7 +39,8 @@ alive() { kill -0 "$1" 2>/dev/null; }
 # FFmpeg reads a few seconds of a live stream before it encodes; wait for audio on disk.
 audio_written() { [ -n "$(find "$1" -name '*.mp3' -size +16k 2>/dev/null)" ]; }
 gone() { ! alive "$1"; }
-reported() { grep -q "ONDALUME-TEST {\"name\":\"$2\"" "$1"; }
+reported_times() { [ "$(grep -c "ONDALUME-TEST {\"name\":\"$2\"" "$1")" -ge "$3" ]; }  # LOG NAME N
+reported() { reported_times "$1" "$2" 1; }
 report_of() { grep -o "ONDALUME-TEST {\"name\":\"$2\".*" "$1" | head -1 | sed 's/^ONDALUME-TEST //'; }
 expect_report() {  # LOG NAME JSON-VALUE
   local got; got=$(report_of "$1" "$2")
@@ -269,33 +270,19 @@ wait_until 30 reported "$log_reload" ready || fail "the reloaded page's script d
 expect_report "$log_reload" echoed '{"again":true}'
 menu_click $reload_pid 2
 wait_until 10 reported "$log_reload" tray-toggle || fail "tray-toggle-playback not delivered after the reload"
-menu_click $reload_pid 3
-wait_until 15 gone $reload_pid || fail "program still running after quit"
 
 # The network process carries the bridge's requests; WebKit starts it again when it ends, and
 # the page must then ask anew for its events instead of going deaf for the rest of the session.
-cat >"$work/network.js" <<JS
-(async () => {
-  const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
-  const b = window.__ONDALUME__;
-  b.listen('tray-toggle-playback', (payload) => report('tray-toggle', payload));
-  report('ready', true);
-})();
-JS
-
 case_name "events reach the page again after the network process ends"
-log_network=$artifacts/desktop-network.log
-start_program "$log_network" "$work/network.js"
-network_pid=$pid
-wait_until 30 reported "$log_network" ready || fail "the page's script did not finish"
-network_process=$(pgrep -P $network_pid -f WebKitNetworkProcess)
+network_process=$(pgrep -P $reload_pid -f WebKitNetworkProcess)
 [ -n "$network_process" ] || fail "no network process"
 kill -KILL $network_process
 wait_until 10 gone $network_process || fail "the network process did not end"
-menu_click $network_pid 2
-wait_until 30 reported "$log_network" tray-toggle || fail "tray-toggle-playback not delivered after the network process ended"
-menu_click $network_pid 3
-wait_until 15 gone $network_pid || fail "program still running after quit"
+menu_click $reload_pid 2
+wait_until 30 reported_times "$log_reload" tray-toggle 2 ||
+  fail "tray-toggle-playback not delivered after the network process ended"
+menu_click $reload_pid 3
+wait_until 15 gone $reload_pid || fail "program still running after quit"
 
 # ---------------------------------------------------------------------------------------------
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
