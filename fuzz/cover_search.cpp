@@ -11,7 +11,8 @@
 using namespace ondalume;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto [title, answer] = fuzz::first_line(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto [title, answer] =
+      fuzz::first_line(std::string_view(reinterpret_cast<const char*>(data), size));
   auto ranked = rank_cover_candidates(answer, title);
   if (!ranked) return 0;
   const auto& ids = ranked.value();

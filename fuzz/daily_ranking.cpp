@@ -1,10 +1,11 @@
 // The daily ranking document as the ranking service sends it.
+#include "lookups/daily_ranking.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "lookups/daily_ranking.hpp"
 
 using namespace ondalume;
 

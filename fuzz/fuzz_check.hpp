@@ -17,7 +17,9 @@ inline void require(bool holds, const char* property) {
 
 // Strict serialisation, as the bridge would do it if it did not replace bad bytes: throws
 // (and so crashes) on text that is not UTF-8.
-inline void require_utf8(const ondalume::OrderedJson& value) { (void)value.dump(); }
+inline void require_utf8(const ondalume::OrderedJson& value) {
+  (void)value.dump();
+}
 
 // The first line of the input and the rest after it.
 inline std::pair<std::string_view, std::string_view> first_line(std::string_view input) {

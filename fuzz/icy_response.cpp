@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto blank = input.find("\r\n\r\n");
   std::string_view head_bytes = input.substr(0, blank);
-  std::string_view body = blank == std::string_view::npos ? std::string_view() : input.substr(blank + 4);
+  std::string_view body =
+      blank == std::string_view::npos ? std::string_view() : input.substr(blank + 4);
 
   ResponseHead head = head_of(head_bytes);
   StreamMetadata chunked = read(head, body, chunk_size);
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::require(OrderedJson(chunked) == OrderedJson(whole), "the chunk size changes nothing");
   fuzz::require_utf8(OrderedJson(chunked));
-  fuzz::require(chunked.available == !chunked.raw.empty(), "a title is available exactly when read");
+  fuzz::require(chunked.available == !chunked.raw.empty(),
+                "a title is available exactly when read");
   fuzz::require(chunked.available || (chunked.artist.empty() && chunked.title.empty()),
                 "no artist or title without a stream title");
   return 0;

@@ -80,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line;
   while (std::getline(lines, line)) {
     json answer = json::parse(line, nullptr, false);
-    fuzz::require(answer.is_object() && answer.contains("id"), "every answer is an object with an id");
-    fuzz::require(answer.contains("ok") != answer.contains("err"), "an answer is a result or an error");
+    fuzz::require(answer.is_object() && answer.contains("id"),
+                  "every answer is an object with an id");
+    fuzz::require(answer.contains("ok") != answer.contains("err"),
+                  "an answer is a result or an error");
     if (answer.contains("err")) fuzz::require(answer["err"].is_string(), "an error is a text");
     ++answers;
   }

@@ -56,7 +56,8 @@ int run_web(const Launch& launch) {
 int run_mode(const Launch& launch) {
   switch (launch.options.mode) {
     case RunMode::Call:
-      return run_call_mode(launch.table, launch.app, launch.options.call_name, launch.options.call_args);
+      return run_call_mode(launch.table, launch.app, launch.options.call_name,
+                           launch.options.call_args);
     case RunMode::Stdio:
       return run_stdio_mode(launch.table, launch.app, std::cin, std::cout);
     case RunMode::Desktop:

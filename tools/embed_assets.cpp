@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
             << data.size() << "},\n";
     }
     write_bytes(out, "window_icon", icon);
-    out << "const EmbeddedFile files[] = {\n" << table.str() << "};\n}  // namespace\n\n"
+    out << "const EmbeddedFile files[] = {\n"
+        << table.str() << "};\n}  // namespace\n\n"
         << "std::span<const EmbeddedFile> embedded_ui_files() { return files; }\n"
         << "std::span<const unsigned char> embedded_window_icon() { return window_icon; }\n\n"
         << "}  // namespace ondalume\n";

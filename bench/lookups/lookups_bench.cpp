@@ -47,19 +47,25 @@ double median_ms(int runs, const std::function<void()>& body) {
 std::string ranking_document(size_t padded_to) {
   nlohmann::json items = nlohmann::json::array();
   for (int rank = 1; rank <= 20; ++rank)
-    items.push_back({{"rank", rank},
-                     {"name", "Artista " + std::to_string(rank) + " - Musica " + std::to_string(rank)},
-                     {"plays", 1000 - rank},
-                     {"history", {{"d1", rank + 1}}}});
-  nlohmann::json doc = {{"label", "Hoje"}, {"generated_at", "2024-05-01T10:00:00-03:00"},
-                        {"total_plays", 12345}, {"items", items}};
+    items.push_back(
+        {{"rank", rank},
+         {"name", "Artista " + std::to_string(rank) + " - Musica " + std::to_string(rank)},
+         {"plays", 1000 - rank},
+         {"history", {{"d1", rank + 1}}}});
+  nlohmann::json doc = {{"label", "Hoje"},
+                        {"generated_at", "2024-05-01T10:00:00-03:00"},
+                        {"total_plays", 12345},
+                        {"items", items}};
   std::string text = doc.dump();
   if (padded_to <= text.size()) return text;
   // Members the client never reads fill the document up to the size asked for.
   nlohmann::json stations = nlohmann::json::array();
   while (text.size() < padded_to - 200) {
-    stations.push_back({{"id", stations.size()}, {"name", "Radio " + std::to_string(stations.size())},
-                        {"plays", 42}, {"genre", "mpb"}, {"city", "Sao Paulo"}});
+    stations.push_back({{"id", stations.size()},
+                        {"name", "Radio " + std::to_string(stations.size())},
+                        {"plays", 42},
+                        {"genre", "mpb"},
+                        {"city", "Sao Paulo"}});
     if (stations.size() % 1000 == 0) {
       doc["stations"] = stations;
       text = doc.dump();
@@ -69,8 +75,8 @@ std::string ranking_document(size_t padded_to) {
 }
 
 void print_row(const char* what, double ours, const char* reference_name, double reference) {
-  std::printf("%-44s %10.4f ms   %-28s %10.4f ms   ratio %.2f\n", what, ours, reference_name, reference,
-              ours / reference);
+  std::printf("%-44s %10.4f ms   %-28s %10.4f ms   ratio %.2f\n", what, ours, reference_name,
+              reference, ours / reference);
 }
 
 }  // namespace
@@ -91,7 +97,8 @@ int main(int argc, char** argv) {
   ondalume::Endpoints endpoints = ondalume::default_endpoints();
   endpoints.musicbrainz = search.base_url();
   endpoints.coverart = archive.base_url();
-  const fs::path cached = ondalume::cover_cache_dir() / (ondalume::cover_key("Banda Azul", "Canção do Mar") + ".png");
+  const fs::path cached =
+      ondalume::cover_cache_dir() / (ondalume::cover_key("Banda Azul", "Canção do Mar") + ".png");
   fs::create_directories(cached.parent_path());
   std::ofstream(cached, std::ios::binary) << std::string(40000, 'p');
   ondalume::AssetScope assets;
@@ -113,9 +120,13 @@ int main(int argc, char** argv) {
   const std::string big = ranking_document(3'000'000);
   bool parsed = true;
   double ours = median_ms(30, [&] { parsed = parsed && ondalume::parse_ranking(big).ok(); });
-  double json_only = median_ms(30, [&] { volatile bool o = nlohmann::json::parse(big).is_object(); (void)o; });
+  double json_only = median_ms(30, [&] {
+    volatile bool o = nlohmann::json::parse(big).is_object();
+    (void)o;
+  });
   char label[64];
-  std::snprintf(label, sizeof label, "ranking parse, %.2f MB document%s", big.size() / 1e6, parsed ? "" : " (FAILED)");
+  std::snprintf(label, sizeof label, "ranking parse, %.2f MB document%s", big.size() / 1e6,
+                parsed ? "" : " (FAILED)");
   print_row(label, ours, "nlohmann::json::parse alone", json_only);
 
   // 3. 50 concurrent get_top_songs through one --stdio process, against one call.
@@ -126,13 +137,16 @@ int main(int argc, char** argv) {
   std::ofstream(work / "endpoints.json") << nlohmann::json{{"api", ranking.base_url()}}.dump();
   auto write_calls = [&](const fs::path& file, int count) {
     std::ofstream out(file);
-    for (int id = 1; id <= count; ++id) out << R"({"id":)" << id << R"(,"cmd":"get_top_songs","args":{}})" << "\n";
+    for (int id = 1; id <= count; ++id)
+      out << R"({"id":)" << id << R"(,"cmd":"get_top_songs","args":{}})"
+          << "\n";
   };
   write_calls(work / "one.jsonl", 1);
   write_calls(work / "fifty.jsonl", 50);
   auto run_stdio = [&](const char* input) {
-    std::string command = "'" + program + "' --endpoints '" + (work / "endpoints.json").string() + "' --stdio < '" +
-                          (work / input).string() + "' > '" + (work / "answers.jsonl").string() + "'";
+    std::string command = "'" + program + "' --endpoints '" + (work / "endpoints.json").string() +
+                          "' --stdio < '" + (work / input).string() + "' > '" +
+                          (work / "answers.jsonl").string() + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "stdio run failed\n");
   };
   auto answered_ok = [&] {
@@ -145,7 +159,8 @@ int main(int argc, char** argv) {
   double one = median_ms(7, [&] { run_stdio("one.jsonl"); });
   double fifty = median_ms(7, [&] { run_stdio("fifty.jsonl"); });
   int answers = answered_ok();
-  std::string curl_command = "curl -s -o /dev/null '" + ranking.base_url() + "/rankings/json/ranking_dia.json'";
+  std::string curl_command =
+      "curl -s -o /dev/null '" + ranking.base_url() + "/rankings/json/ranking_dia.json'";
   double curl = median_ms(7, [&] {
     if (std::system(curl_command.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
   });
@@ -165,9 +180,11 @@ int main(int argc, char** argv) {
   chart_endpoints.api = "";
   chart_endpoints.chart = chart.base_url() + "/songs.json";
   bool chart_ok = true;
-  double from_chart = median_ms(300, [&] { chart_ok = chart_ok && ondalume::get_top_songs(chart_endpoints).ok(); });
+  double from_chart =
+      median_ms(300, [&] { chart_ok = chart_ok && ondalume::get_top_songs(chart_endpoints).ok(); });
   double fetch_parse = median_ms(300, [&] {
-    auto client = ondalume::HttpClient::create({.user_agent = "bench", .overall_timeout = std::chrono::seconds(20)});
+    auto client = ondalume::HttpClient::create(
+        {.user_agent = "bench", .overall_timeout = std::chrono::seconds(20)});
     auto fetched = client.value().get(chart_endpoints.chart, {}, ondalume::kRankingBodyLimit);
     volatile bool o = nlohmann::json::parse(fetched.response.body).is_object();
     (void)o;

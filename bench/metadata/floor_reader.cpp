@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   std::vector<int> results(static_cast<size_t>(count));
   std::vector<std::thread> readers;
   for (int i = 0; i < count; ++i)
-    readers.emplace_back([&, i] { results[static_cast<size_t>(i)] = read_first_block(port, argv[2], false); });
+    readers.emplace_back(
+        [&, i] { results[static_cast<size_t>(i)] = read_first_block(port, argv[2], false); });
   for (auto& reader : readers) reader.join();
   for (int result : results)
     if (result != 0) return 1;

@@ -24,8 +24,8 @@ std::string read_file(const char* path) {
 std::string base64_file(const char* path) {
   std::string bytes = read_file(path);
   std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);
   return out;
 }
@@ -45,9 +45,12 @@ int main(int argc, char** argv) {
     return report(verify_minisign(read_file(argv[2]), base64_file(argv[4]), base64_file(argv[3])));
   }
   if (mode == "update") {
-    Updater updater({.manifest_address = argv[2], .public_key = base64_file(argv[3]), .executable = argv[4]});
+    Updater updater(
+        {.manifest_address = argv[2], .public_key = base64_file(argv[3]), .executable = argv[4]});
     auto offer = updater.check();
-    if (!offer.ok() || !offer.value()) return report(offer.ok() ? ondalume::fail("no update offered") : ondalume::fail(offer.error()));
+    if (!offer.ok() || !offer.value())
+      return report(offer.ok() ? ondalume::fail("no update offered")
+                               : ondalume::fail(offer.error()));
     return report(updater.download_and_install(nullptr));
   }
   return 2;

@@ -25,7 +25,8 @@ CommandTable build_command_table() {
          auto output_dir = a.string("outputDir");
          auto started = start_recording(app.recorder, radio_name, stream_url.value(), output_dir,
                                         app.ffmpeg_places);
-         if (started) app.recording_folders.remember(std::filesystem::path(started.value()).parent_path());
+         if (started)
+           app.recording_folders.remember(std::filesystem::path(started.value()).parent_path());
          if (started) app.song_markers.begin(started.value(), stream_url.value());
          return to_reply(std::move(started));
        }},
@@ -57,8 +58,8 @@ CommandTable build_command_table() {
          auto end_seconds = a.number("endSeconds");
          auto song_title = a.optional_string("songTitle");
          if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
-         return to_reply(trim_recording(input_path, start_seconds, end_seconds,
-                                        app.ffmpeg_places, song_title.value_or("")));
+         return to_reply(trim_recording(input_path, start_seconds, end_seconds, app.ffmpeg_places,
+                                        song_title.value_or("")));
        }},
       {"get_recording_markers", CommandMode::Async,
        [](AppContext& app, const Args& a) {
@@ -72,7 +73,9 @@ CommandTable build_command_table() {
          return to_reply(mini_player_action(app, action, a.optional_number("value")));
        }},
       {"get_metadata", CommandMode::Async,
-       [](AppContext&, const Args& a) { return to_reply(read_stream_metadata(a.string("streamUrl"))); }},
+       [](AppContext&, const Args& a) {
+         return to_reply(read_stream_metadata(a.string("streamUrl")));
+       }},
       {"resolve_stream", CommandMode::Async,
        [](AppContext&, const Args& a) {
          auto stream_url = resolve_stream(a.string("streamUrl"));

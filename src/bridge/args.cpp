@@ -5,15 +5,22 @@ namespace ondalume {
 namespace {
 const char* json_kind(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "booleano";
-    case nlohmann::json::value_t::string: return "texto";
-    case nlohmann::json::value_t::array: return "lista";
-    case nlohmann::json::value_t::object: return "objeto";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "booleano";
+    case nlohmann::json::value_t::string:
+      return "texto";
+    case nlohmann::json::value_t::array:
+      return "lista";
+    case nlohmann::json::value_t::object:
+      return "objeto";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "numero";
-    default: return "valor desconhecido";
+    case nlohmann::json::value_t::number_float:
+      return "numero";
+    default:
+      return "valor desconhecido";
   }
 }
 }  // namespace
@@ -35,28 +42,32 @@ void Args::reject(const char* key, const std::string& problem) const {
 std::string Args::string(const char* key) const {
   const auto* value = find(key);
   if (!value) reject(key, "campo ausente, esperado texto");
-  if (!value->is_string()) reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto");
+  if (!value->is_string())
+    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto");
   return value->get<std::string>();
 }
 
 double Args::number(const char* key) const {
   const auto* value = find(key);
   if (!value) reject(key, "campo ausente, esperado numero");
-  if (!value->is_number()) reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado numero");
+  if (!value->is_number())
+    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado numero");
   return value->get<double>();
 }
 
 std::optional<double> Args::optional_number(const char* key) const {
   const auto* value = find(key);
   if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_number()) reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado numero ou null");
+  if (!value->is_number())
+    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado numero ou null");
   return value->get<double>();
 }
 
 std::optional<std::string> Args::optional_string(const char* key) const {
   const auto* value = find(key);
   if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_string()) reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto ou null");
+  if (!value->is_string())
+    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto ou null");
   return value->get<std::string>();
 }
 

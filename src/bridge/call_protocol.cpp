@@ -15,7 +15,8 @@ std::string member(const char* name, const Json& value) {
 }  // namespace
 
 nlohmann::json id_of(const nlohmann::json& message) {
-  return message.is_object() ? message.value("id", nlohmann::json(nullptr)) : nlohmann::json(nullptr);
+  return message.is_object() ? message.value("id", nlohmann::json(nullptr))
+                             : nlohmann::json(nullptr);
 }
 
 Result<CallRequest> read_call(const nlohmann::json& message) {

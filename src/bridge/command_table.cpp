@@ -8,7 +8,8 @@ CommandTable::CommandTable(std::vector<Command> commands) : commands_(std::move(
 
 CommandTable CommandTable::with(std::vector<Command> more) const {
   std::vector<Command> commands = commands_;
-  commands.insert(commands.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  commands.insert(commands.end(), std::make_move_iterator(more.begin()),
+                  std::make_move_iterator(more.end()));
   return CommandTable(std::move(commands));
 }
 

@@ -10,7 +10,9 @@ std::string unknown_command_message(const std::string& name) {
 
 Dispatcher::Dispatcher(const CommandTable& table, AppContext& app) : table_(table), app_(app) {}
 
-Dispatcher::~Dispatcher() { wait_idle(); }
+Dispatcher::~Dispatcher() {
+  wait_idle();
+}
 
 Reply Dispatcher::run(const Command& command, const nlohmann::json& args) {
   try {
@@ -64,6 +66,8 @@ void Dispatcher::run_serial_calls() {
 }
 
 // Every call in flight runs on a task thread, so joining them all waits for every answer.
-void Dispatcher::wait_idle() { threads_.join_all(); }
+void Dispatcher::wait_idle() {
+  threads_.join_all();
+}
 
 }  // namespace ondalume

@@ -1,8 +1,8 @@
 #pragma once
 // Runs command calls: synchronous commands on the calling thread (the shell's loop),
-// asynchronous ones on a task thread of their own (core/task_threads.hpp), so slow network calls overlap freely, and
-// serial ones one after another on a worker thread, so the loop never waits for them.
-// Every call is answered exactly once.
+// asynchronous ones on a task thread of their own (core/task_threads.hpp), so slow network calls
+// overlap freely, and serial ones one after another on a worker thread, so the loop never waits for
+// them. Every call is answered exactly once.
 #include <deque>
 #include <functional>
 #include <mutex>

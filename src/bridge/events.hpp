@@ -19,8 +19,7 @@ class EventSink {
 // For modes without windows (`--call`): events go nowhere.
 class DiscardEvents : public EventSink {
  public:
-  Status emit(const std::string&, const std::optional<std::string>&,
-              const OrderedJson&) override {
+  Status emit(const std::string&, const std::optional<std::string>&, const OrderedJson&) override {
     return done();
   }
 };

@@ -21,7 +21,8 @@ Result<Options> parse_options(int argc, char** argv) {
       if (!name) return fail(name.error());
       options.mode = RunMode::Call;
       options.call_name = name.value();
-      if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) options.call_args = argv[++i];
+      if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
+        options.call_args = argv[++i];
     } else if (arg == "--port") {
       auto text = next("--port");
       if (!text) return fail(text.error());

@@ -9,7 +9,6 @@ namespace ondalume {
 
 // `--stdio`: one JSON call per input line, one answer line per call, events as lines of
 // their own. At end of input it waits for pending calls and returns the exit code.
-int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in,
-                   std::ostream& out);
+int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in, std::ostream& out);
 
 }  // namespace ondalume

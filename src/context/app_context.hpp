@@ -6,8 +6,8 @@
 #include "core/endpoints.hpp"
 #include "recording/ffmpeg_locator.hpp"
 #include "recording/recorder.hpp"
-#include "recording/recording_markers.hpp"
 #include "recording/recording_folders.hpp"
+#include "recording/recording_markers.hpp"
 
 namespace ondalume {
 

@@ -8,17 +8,17 @@
 namespace ondalume {
 
 struct Endpoints {
-  std::string api;          // ranking and station logos, e.g. "https://api.example"
-  std::string site;         // product web site: station directory, links, user agents
-  std::string musicbrainz;  // MusicBrainz web service base address
-  std::string coverart;     // Cover Art Archive base address
-  std::string update;       // full address of the update manifest
-  std::string tiles;        // map tile template with {z}, {x}, {y} and optionally {s}
-  std::string directory;    // full address of a directory in the product's own format;
-                            // empty: the open Radio Browser directory
-  std::string radiobrowser; // base address of one Radio Browser server, used as it is;
-                            // empty: a server taken from Radio Browser's server list
-  std::string chart;        // public most-played chart, read when `api` is empty
+  std::string api;           // ranking and station logos, e.g. "https://api.example"
+  std::string site;          // product web site: station directory, links, user agents
+  std::string musicbrainz;   // MusicBrainz web service base address
+  std::string coverart;      // Cover Art Archive base address
+  std::string update;        // full address of the update manifest
+  std::string tiles;         // map tile template with {z}, {x}, {y} and optionally {s}
+  std::string directory;     // full address of a directory in the product's own format;
+                             // empty: the open Radio Browser directory
+  std::string radiobrowser;  // base address of one Radio Browser server, used as it is;
+                             // empty: a server taken from Radio Browser's server list
+  std::string chart;         // public most-played chart, read when `api` is empty
 };
 
 Endpoints default_endpoints();

@@ -2,7 +2,9 @@
 
 namespace ondalume {
 
-TaskThreads::~TaskThreads() { join_all(); }
+TaskThreads::~TaskThreads() {
+  join_all();
+}
 
 void TaskThreads::start(std::function<void()> task) {
   std::list<Task> finished;

@@ -8,7 +8,9 @@ namespace ondalume {
 
 namespace {
 
-bool is_error_status(long status) { return status >= 400 && status <= 599; }
+bool is_error_status(long status) {
+  return status >= 400 && status <= 599;
+}
 
 // libcurl sets up its TLS library once per process; doing it before the first handle keeps
 // concurrent first calls from racing on it.
@@ -18,8 +20,8 @@ void init_curl_once() {
 }
 
 std::string_view trim_line_end(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' ||
-                           line.back() == '\t'))
+  while (!line.empty() &&
+         (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
     line.remove_suffix(1);
   return line;
 }
@@ -133,7 +135,8 @@ HttpOutcome HttpSession::perform(const HttpRequest& request, const HttpReader& r
   curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   if (icy_status) curl_easy_setopt(c, CURLOPT_HTTP200ALIASES, icy_status.get());
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(request.connect_timeout.count()));
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.overall_timeout.count()));
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
   if (request.max_redirects) curl_easy_setopt(c, CURLOPT_MAXREDIRS, *request.max_redirects);

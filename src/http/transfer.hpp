@@ -62,10 +62,10 @@ struct HttpReader {
 
 struct HttpOutcome {
   HttpFailure failure = HttpFailure::None;  // never TooLarge: that is the reader's to say
-  std::string error;      // the HTTP client's own text when failure != None
-  bool stopped = false;   // a callback said Stop
-  bool head_done = false; // the final response's head arrived
-  ResponseHead head;      // the final response's head once head_done
+  std::string error;                        // the HTTP client's own text when failure != None
+  bool stopped = false;                     // a callback said Stop
+  bool head_done = false;                   // the final response's head arrived
+  ResponseHead head;                        // the final response's head once head_done
 };
 
 // Owns one libcurl handle. A handle kept for several requests reuses their connections.

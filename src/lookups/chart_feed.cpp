@@ -34,7 +34,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 // Only a web address is ever fetched; anything else (javascript:, file:, data:) is dropped.
 std::string artwork_of(const json& entry) {
   std::string url = text_member(entry, "artworkUrl100");
-  bool web = starts_with_ignoring_case(url, "https://") || starts_with_ignoring_case(url, "http://");
+  bool web =
+      starts_with_ignoring_case(url, "https://") || starts_with_ignoring_case(url, "http://");
   bool clean = url.find_first_of(std::string_view(" \t\r\n\0", 5)) == std::string::npos;
   return web && clean && url.size() <= kArtworkMaxBytes ? url : std::string();
 }
@@ -68,8 +69,8 @@ Result<ChartFeed> parse_chart_feed(std::string_view body) {
     if (title.empty()) continue;
     std::string artist = trim_unicode_space(text_member(entry, "artistName"));
     if (!seen.insert(cover_key(artist, title)).second) continue;
-    chart.songs.push_back(
-        {TopSongItem{i + 1, std::move(artist), std::move(title), 0, std::nullopt}, artwork_of(entry)});
+    chart.songs.push_back({TopSongItem{i + 1, std::move(artist), std::move(title), 0, std::nullopt},
+                           artwork_of(entry)});
   }
   if (chart.songs.empty()) return fail(msg::kNoUsable);
   return chart;
@@ -83,10 +84,11 @@ std::vector<std::string> chart_artwork_addresses(std::string_view artwork_url) {
   std::string_view segment = artwork_url.substr(slash == std::string_view::npos ? 0 : slash + 1);
   std::size_t x = segment.find('x');
   std::size_t bb = segment.find("bb.");
-  if (slash != std::string_view::npos && x != std::string_view::npos && bb != std::string_view::npos &&
-      x < bb && all_digits(segment.substr(0, x)) && all_digits(segment.substr(x + 1, bb - x - 1))) {
-    std::string larger = std::string(artwork_url.substr(0, slash + 1)) + "500x500" +
-                         std::string(segment.substr(bb));
+  if (slash != std::string_view::npos && x != std::string_view::npos &&
+      bb != std::string_view::npos && x < bb && all_digits(segment.substr(0, x)) &&
+      all_digits(segment.substr(x + 1, bb - x - 1))) {
+    std::string larger =
+        std::string(artwork_url.substr(0, slash + 1)) + "500x500" + std::string(segment.substr(bb));
     if (larger != artwork_url) addresses.push_back(std::move(larger));
   }
   addresses.emplace_back(artwork_url);

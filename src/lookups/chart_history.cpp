@@ -90,7 +90,8 @@ std::string local_day(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-void apply_chart_history(std::vector<ChartSong>& songs, const std::string& today, const fs::path& file) {
+void apply_chart_history(std::vector<ChartSong>& songs, const std::string& today,
+                         const fs::path& file) {
   // A data folder that is not absolute (HOME set to a relative path) would land wherever the
   // program was started: then nothing is held.
   if (!file.is_absolute()) return;
@@ -116,7 +117,8 @@ void apply_chart_history(std::vector<ChartSong>& songs, const std::string& today
   days.push_back(day_json(now));
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
-  write_file_atomically(file, json{{"days", std::move(days)}}.dump(-1, ' ', false, json::error_handler_t::replace));
+  write_file_atomically(
+      file, json{{"days", std::move(days)}}.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 std::optional<std::string> held_chart_artwork(const std::string& cover_key, const fs::path& file) {

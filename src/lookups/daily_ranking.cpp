@@ -46,7 +46,8 @@ std::optional<TopSongItem> usable_item(const json& entry) {
 
 // The ranking or chart document, read whole within the size limit and the time-out.
 Result<std::string> fetch_document(const std::string& address, const RankingOptions& options) {
-  auto client = HttpClient::create({.user_agent = kUserAgent, .overall_timeout = options.overall_timeout});
+  auto client =
+      HttpClient::create({.user_agent = kUserAgent, .overall_timeout = options.overall_timeout});
   if (!client) return fail(client.error());
   FetchResult fetched = client.value().get(address, {"Cache-Control: no-cache"}, kRankingBodyLimit);
   switch (fetched.failure) {
@@ -83,7 +84,8 @@ void to_json(OrderedJson& out, const TopSongItem& item) {
   out["artist"] = item.artist;
   out["title"] = item.title;
   out["plays"] = item.plays;
-  out["previousRank"] = item.previous_rank ? OrderedJson(*item.previous_rank) : OrderedJson(nullptr);
+  out["previousRank"] =
+      item.previous_rank ? OrderedJson(*item.previous_rank) : OrderedJson(nullptr);
 }
 
 void to_json(OrderedJson& out, const TopSongsRanking& ranking) {
@@ -94,7 +96,8 @@ void to_json(OrderedJson& out, const TopSongsRanking& ranking) {
   out["items"] = ranking.items;
 }
 
-std::string ranking_address(const std::string& api_base, std::chrono::system_clock::time_point now) {
+std::string ranking_address(const std::string& api_base,
+                            std::chrono::system_clock::time_point now) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   return api_base + "/rankings/json/ranking_dia.json?app=" + std::to_string(ms);
 }
@@ -110,8 +113,10 @@ Result<TopSongsRanking> parse_ranking(std::string_view body) {
   auto items = doc.find("items");
   if (items == doc.end() || !items->is_array()) return fail(msg::kNoList);
 
-  TopSongsRanking ranking{text_or_empty(doc, "label"), text_or_empty(doc, "generated_at"),
-                          natural(doc, "total_plays").value_or(0), {}};
+  TopSongsRanking ranking{text_or_empty(doc, "label"),
+                          text_or_empty(doc, "generated_at"),
+                          natural(doc, "total_plays").value_or(0),
+                          {}};
   // The window is the first 20 entries as sent: dropping one never lets a later one in.
   std::size_t window = std::min(items->size(), kRankingWindow);
   for (std::size_t i = 0; i < window; ++i)

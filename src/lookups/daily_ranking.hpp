@@ -59,6 +59,7 @@ std::string ranking_address(const std::string& api_base, std::chrono::system_clo
 // Reads a ranking document already received; the checks and texts of `get_top_songs`.
 Result<TopSongsRanking> parse_ranking(std::string_view body);
 
-Result<TopSongsRanking> get_top_songs(const Endpoints& endpoints, const RankingOptions& options = {});
+Result<TopSongsRanking> get_top_songs(const Endpoints& endpoints,
+                                      const RankingOptions& options = {});
 
 }  // namespace ondalume

@@ -14,8 +14,9 @@ namespace ondalume {
 
 namespace {
 
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -31,7 +32,8 @@ bool ends_with_nocase(std::string_view text, std::string_view suffix) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -88,9 +90,9 @@ std::vector<std::string_view> pls_entries(const std::vector<std::string_view>& l
 bool playlist_type(const std::string* content_type) {
   if (!content_type) return false;
   std::string_view type = trim(*content_type);
-  for (std::string_view known : {"audio/x-scpls", "audio/scpls", "audio/x-mpegurl", "audio/mpegurl",
-                                 "application/x-mpegurl", "application/vnd.apple.mpegurl",
-                                 "application/pls+xml"})
+  for (std::string_view known :
+       {"audio/x-scpls", "audio/scpls", "audio/x-mpegurl", "audio/mpegurl", "application/x-mpegurl",
+        "application/vnd.apple.mpegurl", "application/pls+xml"})
     if (starts_with_nocase(type, known)) return true;
   return false;
 }

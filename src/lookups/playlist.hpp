@@ -17,7 +17,8 @@ namespace ondalume {
 namespace playlist_messages {
 inline constexpr const char* kReadFailed = "Nao foi possivel ler a playlist da radio: ";
 inline constexpr const char* kTooLarge = "A playlist da radio e grande demais.";
-inline constexpr const char* kNoStream = "A playlist da radio nao indica nenhum stream http ou https.";
+inline constexpr const char* kNoStream =
+    "A playlist da radio nao indica nenhum stream http ou https.";
 inline constexpr const char* kTooDeep = "A playlist da radio aponta para playlists demais.";
 }  // namespace playlist_messages
 
@@ -35,7 +36,7 @@ struct PlaylistTimeouts {
 bool names_playlist(std::string_view url);
 
 struct PlaylistEntries {
-  bool hls = false;                 // an HTTP Live Streaming playlist: played as it is
+  bool hls = false;                  // an HTTP Live Streaming playlist: played as it is
   std::vector<std::string> streams;  // http/https entries in playlist order, made absolute
 };
 

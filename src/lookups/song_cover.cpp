@@ -58,16 +58,22 @@ std::string percent_encode(std::string_view text, std::string_view keep, bool sp
 }
 
 // Query parameters are sent form-encoded (application/x-www-form-urlencoded).
-std::string form_encode(std::string_view text) { return percent_encode(text, "*-._", true); }
+std::string form_encode(std::string_view text) {
+  return percent_encode(text, "*-._", true);
+}
 
 // A release id comes from the search answer; encoded (dots too, so never "..") it can only
 // ever be one path segment.
-std::string path_segment(std::string_view text) { return percent_encode(text, "-_~", false); }
+std::string path_segment(std::string_view text) {
+  return percent_encode(text, "-_~", false);
+}
 
-std::string search_address(const Endpoints& endpoints, std::string_view title, std::string_view artist) {
+std::string search_address(const Endpoints& endpoints, std::string_view title,
+                           std::string_view artist) {
   std::string query = "recording:\"" + escape_search_value(title) + "\" AND artist:\"" +
                       escape_search_value(artist) + "\"";
-  return endpoints.musicbrainz + "/ws/2/recording/?query=" + form_encode(query) + "&fmt=json&limit=10";
+  return endpoints.musicbrainz + "/ws/2/recording/?query=" + form_encode(query) +
+         "&fmt=json&limit=10";
 }
 
 std::string text_member(const json& object, const char* key) {
@@ -155,7 +161,8 @@ std::optional<fs::path> cached_cover(const fs::path& dir, const std::string& key
 std::optional<fs::path> download_cover(HttpClient& client, const std::string& address,
                                        const fs::path& stem) {
   FetchResult cover = client.get(address, {}, kCoverBodyLimit);
-  if (!cover.ok() || cover.response.status < 200 || cover.response.status > 299) return std::nullopt;
+  if (!cover.ok() || cover.response.status < 200 || cover.response.status > 299)
+    return std::nullopt;
   auto extension = cover_extension(cover.response.content_type);
   if (!extension || cover.response.body.empty()) return std::nullopt;
   fs::path file = stem;
@@ -166,8 +173,8 @@ std::optional<fs::path> download_cover(HttpClient& client, const std::string& ad
 
 // The search, then the covers of its best releases; nullopt when none of them gives one.
 Result<std::optional<fs::path>> musicbrainz_cover(HttpClient& client, const Endpoints& endpoints,
-                                                  const std::string& artist, const std::string& title,
-                                                  const fs::path& stem) {
+                                                  const std::string& artist,
+                                                  const std::string& title, const fs::path& stem) {
   FetchResult search = client.get(search_address(endpoints, title, artist), {}, kSearchBodyLimit);
   switch (search.failure) {
     case HttpFailure::None:
@@ -221,7 +228,8 @@ fs::path cover_cache_dir() {
 
 Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_arg,
                                                        std::string_view title_arg,
-                                                       const Endpoints& endpoints, AssetScope& assets,
+                                                       const Endpoints& endpoints,
+                                                       AssetScope& assets,
                                                        const CoverOptions& options) {
   const std::string artist = trim_unicode_space(artist_arg);
   const std::string title = trim_unicode_space(title_arg);
@@ -239,8 +247,8 @@ Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_a
 
   if (auto hit = cached_cover(dir, key)) return std::optional(granted(*hit, true, assets));
 
-  auto client = HttpClient::create({.user_agent = user_agent(endpoints),
-                                    .overall_timeout = options.request_timeout});
+  auto client = HttpClient::create(
+      {.user_agent = user_agent(endpoints), .overall_timeout = options.request_timeout});
   if (!client) return fail(client.error());
   auto found = musicbrainz_cover(client.value(), endpoints, artist, title, dir / key);
   if (found.ok() && found.value()) return std::optional(granted(*found.value(), false, assets));

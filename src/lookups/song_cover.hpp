@@ -55,8 +55,10 @@ Result<std::vector<std::string>> rank_cover_candidates(std::string_view search_a
 
 // A cached or freshly downloaded cover, granted in `assets`; nullopt when none can be had.
 // A failed search is reported only when the chart's picture cannot stand in either.
-Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist, std::string_view title,
-                                                       const Endpoints& endpoints, AssetScope& assets,
+Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist,
+                                                       std::string_view title,
+                                                       const Endpoints& endpoints,
+                                                       AssetScope& assets,
                                                        const CoverOptions& options = {});
 
 }  // namespace ondalume

@@ -34,9 +34,12 @@ std::string_view cut_at_padding(std::string_view block) {
 }  // namespace
 
 void to_json(OrderedJson& out, const StreamMetadata& metadata) {
-  out = {{"artist", metadata.artist},   {"title", metadata.title},
-         {"raw", metadata.raw},         {"station", metadata.station},
-         {"available", metadata.available}, {"source", metadata.source}};
+  out = {{"artist", metadata.artist},
+         {"title", metadata.title},
+         {"raw", metadata.raw},
+         {"station", metadata.station},
+         {"available", metadata.available},
+         {"source", metadata.source}};
 }
 
 namespace icy {
@@ -47,8 +50,8 @@ std::optional<unsigned long> parse_interval(std::string_view header) {
   if (first == std::string_view::npos) return std::nullopt;
   header = header.substr(first, header.find_last_not_of(" \t") - first + 1);
   if (header.front() == '+') header.remove_prefix(1);
-  if (header.empty() || !std::all_of(header.begin(), header.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; }))
+  if (header.empty() ||
+      !std::all_of(header.begin(), header.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   unsigned long long value = 0;
   auto [end, error] = std::from_chars(header.data(), header.data() + header.size(), value);

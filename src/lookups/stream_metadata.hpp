@@ -18,7 +18,7 @@ struct StreamMetadata {
   std::string raw;      // the stream title before the split
   std::string station;  // the server's icy-name, or empty
   bool available = false;
-  std::string source;   // "icy" when the server announced a metadata interval, else "none"
+  std::string source;  // "icy" when the server announced a metadata interval, else "none"
 };
 
 void to_json(OrderedJson& out, const StreamMetadata& metadata);

@@ -1,6 +1,6 @@
-#include "platform/disk_space.hpp"
-
 #include <sys/statvfs.h>
+
+#include "platform/disk_space.hpp"
 
 namespace ondalume {
 

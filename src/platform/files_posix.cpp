@@ -1,5 +1,3 @@
-#include "platform/files.hpp"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -10,11 +8,15 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files.hpp"
+
 namespace ondalume {
 
 namespace {
 
-std::string os_error() { return std::strerror(errno); }
+std::string os_error() {
+  return std::strerror(errno);
+}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -43,7 +45,9 @@ std::optional<std::uint64_t> copy_rest(int source, std::uint64_t offset, int out
 
 }  // namespace
 
-bool can_write_in(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+bool can_write_in(const std::filesystem::path& folder) {
+  return ::access(folder.c_str(), W_OK) == 0;
+}
 
 Result<std::filesystem::path> create_unique_file(const std::filesystem::path& folder,
                                                  const std::string& prefix) {
@@ -58,9 +62,10 @@ Status write_durably(const std::filesystem::path& file, std::string_view bytes,
                      std::filesystem::perms permissions) {
   int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return fail(os_error());
-  bool written = write_all(fd, bytes) &&
-                 ::fchmod(fd, static_cast<mode_t>(permissions & std::filesystem::perms::mask)) == 0 &&
-                 ::fsync(fd) == 0;
+  bool written =
+      write_all(fd, bytes) &&
+      ::fchmod(fd, static_cast<mode_t>(permissions & std::filesystem::perms::mask)) == 0 &&
+      ::fsync(fd) == 0;
   std::string cause = written ? std::string() : os_error();
   if (::close(fd) != 0 && written) {
     written = false;

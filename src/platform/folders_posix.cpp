@@ -1,5 +1,3 @@
-#include "platform/folders.hpp"
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/folders.hpp"
 
 namespace ondalume {
 namespace {
@@ -20,7 +20,9 @@ std::optional<fs::path> absolute_from_env(const char* name) {
   return std::nullopt;
 }
 
-fs::path config_home() { return absolute_from_env("XDG_CONFIG_HOME").value_or(home_dir() / ".config"); }
+fs::path config_home() {
+  return absolute_from_env("XDG_CONFIG_HOME").value_or(home_dir() / ".config");
+}
 
 // The value of one line of user-dirs.dirs, `XDG_NAME_DIR="$HOME/Folder"` or `="/abs/path"`,
 // with its backslash escapes undone; nothing when the line sets another name or is malformed.
@@ -78,7 +80,9 @@ fs::path home_dir() {
   return "/";
 }
 
-fs::path downloads_dir() { return xdg_user_dir("DOWNLOAD").value_or(home_dir() / "Downloads"); }
+fs::path downloads_dir() {
+  return xdg_user_dir("DOWNLOAD").value_or(home_dir() / "Downloads");
+}
 
 fs::path user_data_dir() {
   return absolute_from_env("XDG_DATA_HOME").value_or(home_dir() / ".local" / "share");

@@ -1,6 +1,6 @@
-#include "platform/local_time.hpp"
-
 #include <time.h>
+
+#include "platform/local_time.hpp"
 
 namespace ondalume {
 

@@ -1,5 +1,4 @@
 #include "platform/open_folder.hpp"
-
 #include "platform/process.hpp"
 
 namespace ondalume {

@@ -1,7 +1,5 @@
 // The POSIX side of child processes: posix_spawn, fork and exec for a child tied to the
 // program, a double fork for one let go, pipes for its streams, signals for the verbs.
-#include "platform/process.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,13 +12,17 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/process.hpp"
+
 extern char** environ;
 
 namespace ondalume {
 
 namespace {
 
-std::string system_text(int error) { return std::strerror(error); }
+std::string system_text(int error) {
+  return std::strerror(error);
+}
 
 int exit_status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -239,8 +241,8 @@ Result<StartedChild> fork_tied_child(char* const argv[], bool search_path,
   Pipe report, lifeline;
   if (auto made = make_pipe(report); !made) return fail(made.error());
   if (auto made = make_pipe(lifeline); !made) return fail(made.error());
-  pid_t pid = fork_blocked(
-      [&] { become_child(argv, search_path, streams, lifeline.read, report.write); });
+  pid_t pid =
+      fork_blocked([&] { become_child(argv, search_path, streams, lifeline.read, report.write); });
   if (pid < 0) return fail(system_text(errno));
   const int exec_error = read_exec_error(report);
   if (exec_error == 0) return StartedChild{pid, std::exchange(lifeline.write, -1)};
@@ -281,7 +283,9 @@ std::vector<char*> argument_vector(const ChildSpec& spec) {
   return argv;
 }
 
-bool searches_path(const ChildSpec& spec) { return spec.program.find('/') == std::string::npos; }
+bool searches_path(const ChildSpec& spec) {
+  return spec.program.find('/') == std::string::npos;
+}
 
 }  // namespace
 
@@ -314,12 +318,18 @@ ChildProcess::ChildProcess(std::unique_ptr<Handles> handles) : handles_(std::mov
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
 ChildProcess::~ChildProcess() = default;
 
-ProcessId ChildProcess::pid() const { return handles_->pid; }
+ProcessId ChildProcess::pid() const {
+  return handles_->pid;
+}
 
 // FFmpeg takes SIGINT as "q": it finishes its file.
-Status ChildProcess::ask_to_finish() { return handles_->send_signal(SIGINT); }
+Status ChildProcess::ask_to_finish() {
+  return handles_->send_signal(SIGINT);
+}
 
-Status ChildProcess::terminate() { return handles_->send_signal(SIGTERM); }
+Status ChildProcess::terminate() {
+  return handles_->send_signal(SIGTERM);
+}
 
 Status ChildProcess::write_input(std::string_view bytes) {
   if (handles_->stdin_fd < 0) return fail(system_text(EBADF));
@@ -348,7 +358,9 @@ Status ChildProcess::write_input(std::string_view bytes) {
   return done();
 }
 
-void ChildProcess::close_input() { close_fd(handles_->stdin_fd); }
+void ChildProcess::close_input() {
+  close_fd(handles_->stdin_fd);
+}
 
 Result<int> ChildProcess::wait() {
   if (handles_->reaped) return fail(system_text(ECHILD));
@@ -415,8 +427,8 @@ Result<ChildProcess> start_child(const ChildSpec& spec) {
   if (!started) return fail(started.error());
   int stdin_fd = std::exchange(setup.input.write, -1);
   int stderr_fd = std::exchange(setup.error.read, -1);
-  return ChildProcess(std::unique_ptr<ChildProcess::Handles>(
-      new ChildProcess::Handles{started.value().pid, stdin_fd, stderr_fd, started.value().lifeline}));
+  return ChildProcess(std::unique_ptr<ChildProcess::Handles>(new ChildProcess::Handles{
+      started.value().pid, stdin_fd, stderr_fd, started.value().lifeline}));
 }
 
 // A double fork: the middle process is reaped at once and the child, adopted by the system's

@@ -1,5 +1,3 @@
-#include "platform/program.hpp"
-
 #include <linux/close_range.h>
 #include <unistd.h>
 
@@ -8,9 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/program.hpp"
+
 namespace ondalume {
 
-ProcessId current_process_id() { return ::getpid(); }
+ProcessId current_process_id() {
+  return ::getpid();
+}
 
 Result<std::filesystem::path> executable_path() {
   std::error_code error;
@@ -39,7 +41,9 @@ std::vector<std::string> program_arguments() {
   return args;
 }
 
-void keep_descriptors_from_next_program() { ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); }
+void keep_descriptors_from_next_program() {
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
 
 Status become_program(const std::filesystem::path& program, std::vector<std::string> args) {
   std::vector<char*> argv;

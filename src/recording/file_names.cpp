@@ -44,7 +44,8 @@ bool has_mp3_extension(const std::filesystem::path& path) {
   auto dot = name.rfind('.');
   if (dot == std::string::npos || name.size() - dot != 4) return false;
   std::string lower;
-  for (char c : name.substr(dot)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : name.substr(dot))
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower == ".mp3";
 }
 
@@ -55,8 +56,8 @@ std::string name_stem(const std::filesystem::path& path) {
 
 std::string safe_name_part(std::string_view raw) {
   static constexpr std::u32string_view kReserved = U"<>:\"/\\|?*";
-  icu::UnicodeString name = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(raw.data(), static_cast<int32_t>(raw.size())));
+  icu::UnicodeString name =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(raw.data(), static_cast<int32_t>(raw.size())));
   icu::UnicodeString safe;
   for (int32_t i = 0; i < name.length();) {
     UChar32 c = name.char32At(i);
@@ -89,9 +90,9 @@ std::string recording_stem(std::string_view radio_name, std::time_t now) {
   return station_part(radio_name) + " - " + local_time_text(now, "%Y-%m-%d %H-%M");
 }
 
-std::optional<std::filesystem::path> first_free_mp3(
-    const std::filesystem::path& folder, const std::string& stem,
-    const std::function<std::string(int)>& suffix) {
+std::optional<std::filesystem::path> first_free_mp3(const std::filesystem::path& folder,
+                                                    const std::string& stem,
+                                                    const std::function<std::string(int)>& suffix) {
   for (int i = 1; i <= 9999; ++i) {
     auto candidate = folder / (stem + suffix(i) + ".mp3");
     std::error_code error;

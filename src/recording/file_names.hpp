@@ -16,7 +16,9 @@ std::string with_cause(std::string_view prefix, std::string_view cause);
 std::string valid_utf8(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
 // A path as the UI receives it.
-inline std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
+inline std::string path_text(const std::filesystem::path& path) {
+  return valid_utf8(path.native());
+}
 
 // True when `path` names an existing regular file (following links); false on any error.
 bool names_regular_file(const std::filesystem::path& path);
@@ -38,8 +40,8 @@ std::string recording_stem(std::string_view radio_name, std::time_t now);
 
 // The first "<stem><suffix(i)>.mp3" in `folder`, i = 1..9999, at which nothing exists (a
 // path that cannot be queried counts as free); nothing when all are taken.
-std::optional<std::filesystem::path> first_free_mp3(
-    const std::filesystem::path& folder, const std::string& stem,
-    const std::function<std::string(int)>& suffix);
+std::optional<std::filesystem::path> first_free_mp3(const std::filesystem::path& folder,
+                                                    const std::string& stem,
+                                                    const std::function<std::string(int)>& suffix);
 
 }  // namespace ondalume

@@ -288,8 +288,8 @@ Status write_chapter_tag(const fs::path& mp3, const ChapterTag& tag) {
   if (body.size() > kMaxSyncsafe) return fail(with_cause(text::kWriteFailed, text::kTagTooLarge));
   std::string head =
       std::string("ID3\x04\x00\x00", 6) + syncsafe_bytes(static_cast<std::uint32_t>(body.size()));
-  if (auto replaced = replace_file_head(mp3, head + body, existing.value().audio_start,
-                                        text::kFileChanged);
+  if (auto replaced =
+          replace_file_head(mp3, head + body, existing.value().audio_start, text::kFileChanged);
       !replaced)
     return fail(with_cause(text::kWriteFailed, replaced.error()));
   return done();

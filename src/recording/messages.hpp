@@ -10,8 +10,7 @@ namespace ondalume::recording_messages {
 inline constexpr char kStreamNotHttp[] = "O stream precisa usar um endereco http ou https.";
 inline constexpr char kRecorderBusy[] = "O gravador esta ocupado.";
 inline constexpr char kAlreadyRecording[] = "Ja existe uma gravacao em andamento.";
-inline constexpr char kNoFreeRecordingName[] =
-    "Nao foi possivel escolher um nome para a gravacao.";
+inline constexpr char kNoFreeRecordingName[] = "Nao foi possivel escolher um nome para a gravacao.";
 inline constexpr char kRecorderStartFailed[] = "Nao foi possivel iniciar o gravador FFmpeg em ";
 inline constexpr char kFinishFailed[] = "Falha ao finalizar o arquivo MP3";
 inline std::string not_enough_disk(std::uint64_t free_megabytes) {
@@ -46,8 +45,7 @@ inline constexpr char kCreateFolderFailed[] = "Nao foi possivel criar a pasta de
 inline constexpr char kReadFolderFailed[] = "Nao foi possivel ler a pasta de gravacoes";
 inline constexpr char kNotAnMp3ToDelete[] =
     "A grava\u00e7\u00e3o selecionada n\u00e3o \u00e9 um arquivo MP3 v\u00e1lido.";
-inline constexpr char kDeleteFailed[] =
-    "N\u00e3o foi poss\u00edvel excluir a grava\u00e7\u00e3o";
+inline constexpr char kDeleteFailed[] = "N\u00e3o foi poss\u00edvel excluir a grava\u00e7\u00e3o";
 inline constexpr char kOpenFolderFailed[] = "Nao foi possivel abrir a pasta";
 
 // Trimmer

@@ -78,7 +78,7 @@ class Recording {
   std::atomic<int> requested_{kNoRequest};
   std::atomic<bool> ended_{false};
   Status outcome_ = done();
-  std::string log_;  // the end of FFmpeg's error output
+  std::string log_;      // the end of FFmpeg's error output
   std::thread watcher_;  // last: starts once everything it uses is in place
 };
 
@@ -143,10 +143,10 @@ void Recording::keep_log(const std::string& bytes) {
 
 FinishedRecording Recording::conclude(const Result<int>& exit_status) {
   const int requested = requested_;
-  FinishedRecording finished{details_,
-                             requested == kNoRequest ? RecordingEnd::ByItself
-                                                     : static_cast<RecordingEnd>(requested),
-                             {}};
+  FinishedRecording finished{
+      details_,
+      requested == kNoRequest ? RecordingEnd::ByItself : static_cast<RecordingEnd>(requested),
+      {}};
   if (finished.asked()) return finished;
   // A file that holds nothing to listen to goes.
   bool removed = false;
@@ -215,13 +215,31 @@ bool is_http_address(const std::string& url) {
 // the last moment of the recording in the file.
 std::vector<std::string> record_arguments(const std::string& stream_url,
                                           const std::string& output_path) {
-  return {"-hide_banner", "-loglevel", "error", "-y",
-          "-reconnect", "1", "-reconnect_streamed", "1", "-reconnect_delay_max", "8",
-          "-i", stream_url, "-vn", "-c:a", "libmp3lame", "-b:a", "192k",
-          "-flush_packets", "1", output_path};
+  return {"-hide_banner",
+          "-loglevel",
+          "error",
+          "-y",
+          "-reconnect",
+          "1",
+          "-reconnect_streamed",
+          "1",
+          "-reconnect_delay_max",
+          "8",
+          "-i",
+          stream_url,
+          "-vn",
+          "-c:a",
+          "libmp3lame",
+          "-b:a",
+          "192k",
+          "-flush_packets",
+          "1",
+          output_path};
 }
 
-std::string numbered(int i) { return i == 1 ? std::string() : " " + std::to_string(i); }
+std::string numbered(int i) {
+  return i == 1 ? std::string() : " " + std::to_string(i);
+}
 
 std::int64_t now_ms() {
   using namespace std::chrono;
@@ -281,8 +299,8 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   auto child = start_child(spec);
   if (!child) return fail(with_cause(text::kRecorderStartFailed + ffmpeg, child.error()));
   RecordingDetails details{path_text(*output), radio_name, stream_url, now_ms()};
-  state.recording = std::make_unique<Recording>(std::move(child).value(), details, *output,
-                                                state.on_finished);
+  state.recording =
+      std::make_unique<Recording>(std::move(child).value(), details, *output, state.on_finished);
   return details.path;
 }
 

@@ -45,7 +45,9 @@ void to_json(OrderedJson& json, const RecordingInfo& info) {
           {"modifiedAt", info.modified_at}};
 }
 
-fs::path default_recordings_dir() { return downloads_dir() / "Ondalume"; }
+fs::path default_recordings_dir() {
+  return downloads_dir() / "Ondalume";
+}
 
 Result<fs::path> resolve_recordings_dir(const std::string& output_dir) {
   fs::path folder(output_dir);
@@ -81,10 +83,10 @@ Result<std::vector<RecordingInfo>> list_recordings(const std::string& output_dir
     auto written = entry.last_write_time(entry_error);
     if (entry_error) continue;
     std::int64_t seconds = unix_seconds(written);
-    listed.push_back({entry.path(),
-                      {path_text(entry.path().filename()), path_text(entry.path()), size,
-                       local_minute(seconds)},
-                      std::max<std::int64_t>(seconds, 0)});
+    listed.push_back(
+        {entry.path(),
+         {path_text(entry.path().filename()), path_text(entry.path()), size, local_minute(seconds)},
+         std::max<std::int64_t>(seconds, 0)});
   }
   std::stable_sort(listed.begin(), listed.end(),
                    [](const Listed& a, const Listed& b) { return a.seconds > b.seconds; });

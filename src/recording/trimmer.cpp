@@ -23,23 +23,32 @@ namespace {
 // Seconds with exactly three decimals and a dot, whatever the user's locale.
 std::string three_decimals(double seconds) {
   char buffer[64];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds,
-                               std::chars_format::fixed, 3);
+  auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
   return std::string(buffer, written.ptr);
 }
 
 std::vector<std::string> cut_arguments(const std::string& input, double start, double length,
                                        const std::string& output) {
-  return {"-hide_banner", "-loglevel", "error", "-nostdin",
-          "-i", input, "-ss", three_decimals(start), "-t", three_decimals(length),
-          "-map", "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a", "192k", "-y", output};
+  return {"-hide_banner", "-loglevel",
+          "error",        "-nostdin",
+          "-i",           input,
+          "-ss",          three_decimals(start),
+          "-t",           three_decimals(length),
+          "-map",         "0:a:0",
+          "-vn",          "-c:a",
+          "libmp3lame",   "-b:a",
+          "192k",         "-y",
+          output};
 }
 
 std::string edited(int i) {
   return i == 1 ? std::string(" - editado") : " - editado " + std::to_string(i);
 }
 
-std::string numbered(int i) { return i == 1 ? std::string() : " " + std::to_string(i); }
+std::string numbered(int i) {
+  return i == 1 ? std::string() : " " + std::to_string(i);
+}
 
 // A station may send a whole paragraph as its title; a file name keeps its first bytes,
 // cut where a character ends.
@@ -74,13 +83,14 @@ void copy_markers(const fs::path& source, const fs::path& copy, double start, do
 
 }  // namespace
 
-std::vector<SongMarker> markers_within(const std::vector<SongMarker>& markers,
-                                       double start_seconds, double end_seconds) {
+std::vector<SongMarker> markers_within(const std::vector<SongMarker>& markers, double start_seconds,
+                                       double end_seconds) {
   std::vector<SongMarker> within;
   for (std::size_t i = 0; i < markers.size(); ++i) {
     const SongMarker& marker = markers[i];
-    bool playing_at_start = marker.start_seconds <= start_seconds &&
-                            (i + 1 == markers.size() || markers[i + 1].start_seconds > start_seconds);
+    bool playing_at_start =
+        marker.start_seconds <= start_seconds &&
+        (i + 1 == markers.size() || markers[i + 1].start_seconds > start_seconds);
     if (marker.start_seconds >= end_seconds) break;
     if (marker.start_seconds < start_seconds && !playing_at_start) continue;
     SongMarker moved = marker;
@@ -108,8 +118,8 @@ Result<std::string> trim_recording(const std::string& input_path, double start_s
   std::string ffmpeg = find_ffmpeg(places);
   ChildSpec spec;
   spec.program = ffmpeg;
-  spec.args = cut_arguments(input_path, start_seconds, end_seconds - start_seconds,
-                            output->string());
+  spec.args =
+      cut_arguments(input_path, start_seconds, end_seconds - start_seconds, output->string());
   spec.input = ChildInput::Empty;
   spec.error = ChildOutput::Capture;
   auto outcome = run_to_completion(spec);

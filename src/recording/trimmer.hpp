@@ -22,7 +22,7 @@ Result<std::string> trim_recording(const std::string& input_path, double start_s
 
 // The markers of `markers` (in time order) that play within [start, end), moved so the cut
 // begins at 0; the song already playing at `start` begins the cut.
-std::vector<SongMarker> markers_within(const std::vector<SongMarker>& markers,
-                                       double start_seconds, double end_seconds);
+std::vector<SongMarker> markers_within(const std::vector<SongMarker>& markers, double start_seconds,
+                                       double end_seconds);
 
 }  // namespace ondalume

@@ -31,9 +31,9 @@ Result<std::filesystem::path> checked_local_path(std::string_view decoded_path);
 std::string_view content_type_for(std::string_view path);
 
 struct FileAnswer {
-  int status = 200;           // 200 whole file, 206 one range, 416 range outside the file
-  std::uint64_t offset = 0;   // first byte to send
-  std::uint64_t length = 0;   // bytes to send
+  int status = 200;          // 200 whole file, 206 one range, 416 range outside the file
+  std::uint64_t offset = 0;  // first byte to send
+  std::uint64_t length = 0;  // bytes to send
   std::vector<std::pair<std::string, std::string>> headers;  // Content-Range, Accept-Ranges...
 };
 

@@ -45,15 +45,18 @@ UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings,
 
 std::vector<Command> UpdateBridge::commands() {
   return {
-      {"check_update", CommandMode::Async, [this](AppContext&, const Args& args) { return check(args); }},
-      {"install_update", CommandMode::Async, [this](AppContext&, const Args&) { return download_and_install(); }},
+      {"check_update", CommandMode::Async,
+       [this](AppContext&, const Args& args) { return check(args); }},
+      {"install_update", CommandMode::Async,
+       [this](AppContext&, const Args&) { return download_and_install(); }},
   };
 }
 
 Reply UpdateBridge::check(const Args& args) {
   const auto timeout = args.optional_number("timeoutMs");
   if (!updater_) return Reply::failure(unavailable_);
-  auto offer = updater_->check(check_timeout_from(timeout ? nlohmann::json(*timeout) : nlohmann::json()));
+  auto offer =
+      updater_->check(check_timeout_from(timeout ? nlohmann::json(*timeout) : nlohmann::json()));
   if (!offer) return Reply::failure(offer.error());
   return Reply::success(offer.value() ? OrderedJson(*offer.value()) : OrderedJson(nullptr));
 }

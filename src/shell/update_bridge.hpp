@@ -19,7 +19,8 @@
 namespace ondalume {
 
 // The install's refusal while a recording runs; the page shows it as it is.
-inline constexpr const char* kFinishRecordingFirst = "Finalize a grava\u00e7\u00e3o antes de atualizar.";
+inline constexpr const char* kFinishRecordingFirst =
+    "Finalize a grava\u00e7\u00e3o antes de atualizar.";
 
 // What the program finishes before an update's restart replaces it (a recording in progress):
 // the program's own shutdown, which the shells do not know.

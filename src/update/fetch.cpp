@@ -9,7 +9,9 @@
 namespace ondalume::update {
 namespace {
 
-bool is_success(long status) { return status >= 200 && status < 300; }
+bool is_success(long status) {
+  return status >= 200 && status < 300;
+}
 
 std::optional<uint64_t> announced_size(const ResponseHead& head) {
   const std::string* length = head.find("content-length");
@@ -22,7 +24,8 @@ std::optional<uint64_t> announced_size(const ResponseHead& head) {
 
 }  // namespace
 
-Result<std::string> fetch(const std::string& url, const FetchOptions& options, const FetchProgress& progress) {
+Result<std::string> fetch(const std::string& url, const FetchOptions& options,
+                          const FetchProgress& progress) {
   auto session = HttpSession::create();
   if (!session) return fail(session.error());
   std::string body;

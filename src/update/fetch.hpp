@@ -27,6 +27,7 @@ struct FetchProgress {
 };
 
 // The body of a 2xx answer; any other outcome is a failure carrying the cause's own text.
-Result<std::string> fetch(const std::string& url, const FetchOptions& options, const FetchProgress& progress = {});
+Result<std::string> fetch(const std::string& url, const FetchOptions& options,
+                          const FetchProgress& progress = {});
 
 }  // namespace ondalume::update

@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Failure install_failure(const std::string& cause) { return fail(messages::kInstallFailed + cause); }
+Failure install_failure(const std::string& cause) {
+  return fail(messages::kInstallFailed + cause);
+}
 
 }  // namespace
 
@@ -57,13 +59,15 @@ Status replace_programs_together(const fs::path& given_folder,
       remove_temporaries();
       return install_failure((folder / program.name).string() + ": " + error.message());
     }
-    auto temporary = create_unique_file(target.parent_path(), "." + target.filename().string() + ".update-");
+    auto temporary =
+        create_unique_file(target.parent_path(), "." + target.filename().string() + ".update-");
     if (!temporary) {
       remove_temporaries();
       return install_failure(target.parent_path().string() + ": " + temporary.error());
     }
     staged.push_back({target, temporary.value()});
-    if (auto written = write_durably(temporary.value(), program.bytes, current.permissions()); !written) {
+    if (auto written = write_durably(temporary.value(), program.bytes, current.permissions());
+        !written) {
       remove_temporaries();
       return install_failure(target.string() + ": " + written.error());
     }
@@ -74,7 +78,8 @@ Status replace_programs_together(const fs::path& given_folder,
     auto swapped = swap(staged[i]);
     if (swapped) continue;
     const std::string cause = staged[i].target.string() + ": " + swapped.error();
-    for (std::size_t done = i; done-- > 0;) (void)swap(staged[done]);  // the old programs back in place
+    for (std::size_t done = i; done-- > 0;)
+      (void)swap(staged[done]);  // the old programs back in place
     remove_temporaries();
     return install_failure(cause);
   }

@@ -51,7 +51,8 @@ Result<std::optional<UpdateOffer>> read_manifest(std::string_view text, const Ve
   if (!signature || signature->empty()) return fail(messages::kManifestWithoutSignature);
 
   return std::optional<UpdateOffer>(UpdateOffer{*version_text, string_member(manifest, "notes"),
-                                                string_member(manifest, "pub_date"), *url, *signature});
+                                                string_member(manifest, "pub_date"), *url,
+                                                *signature});
 }
 
 }  // namespace ondalume::update

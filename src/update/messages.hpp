@@ -9,7 +9,8 @@ namespace ondalume::update::messages {
 // Signature verification
 inline constexpr const char* kBadPublicKey = "Chave publica de atualizacao invalida";
 inline constexpr const char* kMalformedSignature = "Assinatura do pacote de atualizacao malformada";
-inline constexpr const char* kUnknownAlgorithm = "Assinatura do pacote de atualizacao com algoritmo desconhecido";
+inline constexpr const char* kUnknownAlgorithm =
+    "Assinatura do pacote de atualizacao com algoritmo desconhecido";
 inline constexpr const char* kWrongKey = "O pacote de atualizacao foi assinado com outra chave";
 inline constexpr const char* kBadControlInComment =
     "O comentario confiavel da assinatura contem caracteres de controle";
@@ -20,13 +21,18 @@ inline constexpr const char* kCommentSignatureMismatch =
 inline constexpr const char* kCryptoUnavailable = "Biblioteca de criptografia indisponivel";
 
 // Manifest
-inline constexpr const char* kManifestFetchFailed = "Nao foi possivel obter o manifesto de atualizacao: ";
+inline constexpr const char* kManifestFetchFailed =
+    "Nao foi possivel obter o manifesto de atualizacao: ";
 inline constexpr const char* kManifestNotJson = "Manifesto de atualizacao invalido: ";
-inline constexpr const char* kManifestNotObject = "Manifesto de atualizacao invalido: nao e um objeto JSON";
-inline constexpr const char* kManifestWithoutVersion = "O manifesto de atualizacao nao informa a versao";
+inline constexpr const char* kManifestNotObject =
+    "Manifesto de atualizacao invalido: nao e um objeto JSON";
+inline constexpr const char* kManifestWithoutVersion =
+    "O manifesto de atualizacao nao informa a versao";
 inline constexpr const char* kManifestBadVersion = "Versao invalida no manifesto de atualizacao: ";
-inline constexpr const char* kManifestWithoutPlatform = "O manifesto de atualizacao nao tem pacote para ";
-inline constexpr const char* kManifestWithoutUrl = "O manifesto de atualizacao nao informa o endereco do pacote";
+inline constexpr const char* kManifestWithoutPlatform =
+    "O manifesto de atualizacao nao tem pacote para ";
+inline constexpr const char* kManifestWithoutUrl =
+    "O manifesto de atualizacao nao informa o endereco do pacote";
 inline constexpr const char* kManifestWithoutSignature =
     "O manifesto de atualizacao nao informa a assinatura do pacote";
 inline constexpr const char* kBadCurrentVersion = "Versao atual do programa invalida: ";
@@ -48,7 +54,9 @@ inline constexpr const char* kUpdatedBySystem =
 inline constexpr const char* kRestartFailed = "Nao foi possivel reiniciar o programa: ";
 
 // Causes of a failed transfer, appended to the texts above.
-inline std::string http_status(long status) { return "o servidor respondeu HTTP " + std::to_string(status); }
+inline std::string http_status(long status) {
+  return "o servidor respondeu HTTP " + std::to_string(status);
+}
 inline std::string too_large(uint64_t limit) {
   return "resposta maior que o limite de " + std::to_string(limit) + " bytes";
 }

@@ -49,7 +49,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // A Base64 line that must decode to exactly `size` bytes.
 std::optional<std::string> decode_exact(std::string_view line, size_t size) {
@@ -72,7 +74,9 @@ bool has_control_characters(std::string_view text) {
   });
 }
 
-const unsigned char* bytes_of(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytes_of(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 }  // namespace
 
@@ -80,7 +84,8 @@ Result<PublicKey> parse_public_key(std::string_view base64_file) {
   auto file = decode_base64(base64_file);
   if (!file) return fail(messages::kBadPublicKey);
   auto lines = split_lines(*file);
-  if (lines.size() != 2 || !starts_with(lines[0], kUntrustedPrefix)) return fail(messages::kBadPublicKey);
+  if (lines.size() != 2 || !starts_with(lines[0], kUntrustedPrefix))
+    return fail(messages::kBadPublicKey);
   auto key_line = decode_exact(lines[1], 2 + 8 + 32);
   if (!key_line || !starts_with(*key_line, "Ed")) return fail(messages::kBadPublicKey);
   PublicKey key;
@@ -93,7 +98,8 @@ Result<Signature> parse_signature(std::string_view base64_file) {
   auto file = decode_base64(base64_file);
   if (!file) return fail(messages::kMalformedSignature);
   auto lines = split_lines(*file);
-  if (lines.size() != 4 || !starts_with(lines[0], kUntrustedPrefix) || !starts_with(lines[2], kTrustedPrefix)) {
+  if (lines.size() != 4 || !starts_with(lines[0], kUntrustedPrefix) ||
+      !starts_with(lines[2], kTrustedPrefix)) {
     return fail(messages::kMalformedSignature);
   }
   auto signature_line = decode_exact(lines[1], 2 + 8 + 64);
@@ -127,14 +133,16 @@ Status verify_signature(std::string_view data, const PublicKey& key, const Signa
     crypto_generichash(digest.data(), digest.size(), bytes_of(data), data.size(), nullptr, 0);
     message = std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size());
   }
-  if (crypto_sign_verify_detached(sig.signature.data(), bytes_of(message), message.size(), key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(sig.signature.data(), bytes_of(message), message.size(),
+                                  key.key.data()) != 0) {
     return fail(messages::kPackageSignatureMismatch);
   }
 
-  std::string signed_comment(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
+  std::string signed_comment(reinterpret_cast<const char*>(sig.signature.data()),
+                             sig.signature.size());
   signed_comment += sig.trusted_comment;
-  if (crypto_sign_verify_detached(sig.global_signature.data(), bytes_of(signed_comment), signed_comment.size(),
-                                  key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(sig.global_signature.data(), bytes_of(signed_comment),
+                                  signed_comment.size(), key.key.data()) != 0) {
     return fail(messages::kCommentSignatureMismatch);
   }
   return done();

@@ -22,7 +22,7 @@ struct Signature {
   bool prehashed = true;  // "ED": the signed message is the BLAKE2b-512 of the file; "Ed": the file
   KeyId key_id{};
   std::array<uint8_t, 64> signature{};
-  std::string trusted_comment;  // the text after "trusted comment: "
+  std::string trusted_comment;                 // the text after "trusted comment: "
   std::array<uint8_t, 64> global_signature{};  // over `signature` followed by the trusted comment
 };
 

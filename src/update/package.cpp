@@ -17,14 +17,17 @@ constexpr std::size_t kBlock = 512;
 // A limit on what the archive unpacks to, so a small package cannot fill the memory.
 constexpr std::uint64_t kLargestContent = 1024ull << 20;
 
-Failure package_failure(const std::string& cause) { return fail(messages::kBadPackage + cause); }
+Failure package_failure(const std::string& cause) {
+  return fail(messages::kBadPackage + cause);
+}
 
 Result<std::string> gunzip(std::string_view compressed) {
   if (compressed.size() > std::numeric_limits<uInt>::max())
     return package_failure(messages::too_large(kLargestContent));
   z_stream stream{};
   // 16 + MAX_WBITS: a gzip stream, its header and checksum checked.
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return package_failure(messages::kPackageDamaged);
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+    return package_failure(messages::kPackageDamaged);
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
   stream.avail_in = static_cast<uInt>(compressed.size());
   std::string out;
@@ -79,7 +82,8 @@ Result<std::vector<PackagedProgram>> read_update_package(std::string_view archiv
   std::vector<PackagedProgram> found;
   while (rest.size() >= kBlock) {
     std::string_view header = rest.substr(0, kBlock);
-    if (std::all_of(header.begin(), header.end(), [](char c) { return c == '\0'; })) break;  // the end
+    if (std::all_of(header.begin(), header.end(), [](char c) { return c == '\0'; }))
+      break;  // the end
     std::uint64_t size = 0;
     if (!octal(header, 124, 12, size) || size > rest.size() - kBlock)
       return package_failure(messages::kPackageDamaged);
@@ -90,7 +94,8 @@ Result<std::vector<PackagedProgram>> read_update_package(std::string_view archiv
       if (!prefix.empty()) name = prefix + "/" + name;
     }
     std::string_view content = rest.substr(kBlock, size);
-    rest.remove_prefix(std::min<std::size_t>(rest.size(), kBlock + (size + kBlock - 1) / kBlock * kBlock));
+    rest.remove_prefix(
+        std::min<std::size_t>(rest.size(), kBlock + (size + kBlock - 1) / kBlock * kBlock));
 
     if (type == 'x' || type == 'g') continue;  // pax attributes (times, owners): not needed
     while (name.starts_with("./")) name.erase(0, 2);
@@ -99,14 +104,17 @@ Result<std::vector<PackagedProgram>> read_update_package(std::string_view archiv
                                    [&name](const char* program) { return name == program; });
     const bool regular = type == '0' || type == '\0';
     if (!known || !regular) return package_failure(messages::kPackageUnexpectedEntry + name);
-    if (std::any_of(found.begin(), found.end(), [&name](const PackagedProgram& p) { return p.name == name; }))
+    if (std::any_of(found.begin(), found.end(),
+                    [&name](const PackagedProgram& p) { return p.name == name; }))
       return package_failure(messages::kPackageUnexpectedEntry + name);
     found.push_back({name, std::string(content)});
   }
   std::vector<PackagedProgram> ordered;
   for (const char* program : kPackagePrograms) {
-    auto it = std::find_if(found.begin(), found.end(), [program](const PackagedProgram& p) { return p.name == program; });
-    if (it == found.end()) return package_failure(messages::kPackageMissingProgram + std::string(program));
+    auto it = std::find_if(found.begin(), found.end(),
+                           [program](const PackagedProgram& p) { return p.name == program; });
+    if (it == found.end())
+      return package_failure(messages::kPackageMissingProgram + std::string(program));
     ordered.push_back(std::move(*it));
   }
   return ordered;

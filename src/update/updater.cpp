@@ -46,14 +46,18 @@ Status Updater::download_and_install(const std::function<void(const DownloadEven
   auto emit = [&](DownloadEvent event) {
     if (on_event) on_event(event);
   };
-  FetchProgress progress{
-      [&](std::optional<uint64_t> total) { emit({DownloadEvent::Kind::started, total, 0}); },
-      [&](uint64_t chunk) { emit({DownloadEvent::Kind::progress, std::nullopt, chunk}); }};
+  FetchProgress progress{[&](std::optional<uint64_t> total) {
+                           emit({DownloadEvent::Kind::started, total, 0});
+                         },
+                         [&](uint64_t chunk) {
+                           emit({DownloadEvent::Kind::progress, std::nullopt, chunk});
+                         }};
   auto package = fetch(offer->url, settings_.package_fetch, progress);
   if (!package) return fail(messages::kDownloadFailed + package.error());
   emit({DownloadEvent::Kind::finished, std::nullopt, 0});
 
-  if (auto verified = verify_minisign(package.value(), settings_.public_key, offer->signature); !verified) {
+  if (auto verified = verify_minisign(package.value(), settings_.public_key, offer->signature);
+      !verified) {
     return verified;
   }
   auto programs = read_update_package(package.value());
@@ -71,7 +75,9 @@ void to_json(OrderedJson& out, const DownloadEvent& event) {
   switch (event.kind) {
     case DownloadEvent::Kind::started:
       out = {{"event", "Started"},
-             {"data", {{"contentLength", event.content_length ? OrderedJson(*event.content_length) : nullptr}}}};
+             {"data",
+              {{"contentLength",
+                event.content_length ? OrderedJson(*event.content_length) : nullptr}}}};
       break;
     case DownloadEvent::Kind::progress:
       out = {{"event", "Progress"}, {"data", {{"chunkLength", event.chunk_length}}}};

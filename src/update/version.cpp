@@ -28,16 +28,19 @@ std::vector<std::string_view> split_dots(std::string_view s) {
   size_t start = 0;
   while (true) {
     size_t dot = s.find('.', start);
-    parts.push_back(s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    parts.push_back(
+        s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) return parts;
     start = dot + 1;
   }
 }
 
-bool valid_identifiers(const std::vector<std::string_view>& ids, bool numeric_without_leading_zero) {
+bool valid_identifiers(const std::vector<std::string_view>& ids,
+                       bool numeric_without_leading_zero) {
   for (auto id : ids) {
     if (id.empty() || !std::all_of(id.begin(), id.end(), is_identifier_char)) return false;
-    if (numeric_without_leading_zero && all_digits(id) && id.size() > 1 && id[0] == '0') return false;
+    if (numeric_without_leading_zero && all_digits(id) && id.size() > 1 && id[0] == '0')
+      return false;
   }
   return true;
 }

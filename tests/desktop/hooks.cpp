@@ -18,6 +18,8 @@ std::string main_window_script() {
   return text.str();
 }
 
-bool page_console() { return g_getenv("ONDALUME_DEVTOOLS") != nullptr; }
+bool page_console() {
+  return g_getenv("ONDALUME_DEVTOOLS") != nullptr;
+}
 
 }  // namespace ondalume::desktop::test_hooks

@@ -22,13 +22,18 @@ constexpr std::size_t kMaxWaitingEvents = 256;
 // Drops the events numbered up to `number` from the front of a view's queue.
 void confirm_through(OrderedJson& events, std::uint64_t number) {
   auto first_kept = events.begin();
-  while (first_kept != events.end() && (*first_kept)[0].get<std::uint64_t>() <= number) ++first_kept;
+  while (first_kept != events.end() && (*first_kept)[0].get<std::uint64_t>() <= number)
+    ++first_kept;
   events.erase(events.begin(), first_kept);
 }
 
 // Each message has a reply of its own, so answers carry no id.
-std::string ok(OrderedJson value) { return answer_text(std::nullopt, Reply::success(std::move(value))); }
-std::string err(std::string text) { return answer_text(std::nullopt, Reply::failure(std::move(text))); }
+std::string ok(OrderedJson value) {
+  return answer_text(std::nullopt, Reply::success(std::move(value)));
+}
+std::string err(std::string text) {
+  return answer_text(std::nullopt, Reply::failure(std::move(text)));
+}
 
 void add_script(WebKitUserContentManager* content, const std::string& source,
                 WebKitUserScriptInjectionTime when) {
@@ -174,14 +179,13 @@ void BridgeHost::handle(const std::string& label, const std::string& message_tex
 
 void BridgeHost::pick_folder(const std::string& label, const std::string& title, Answer answer) {
   const View* parent = find(label);
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(title.c_str(), parent ? parent->window : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, kPickFolderAccept,
-                                  kPickFolderCancel);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), parent ? parent->window : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+      kPickFolderAccept, kPickFolderCancel);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   auto* pending = new Answer(std::move(answer));
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response,
-                                                      gpointer data) {
+  g_signal_connect(dialog, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
                      auto* reply = static_cast<Answer*>(data);
                      OrderedJson chosen = nullptr;
                      if (response == GTK_RESPONSE_ACCEPT) {
@@ -248,8 +252,10 @@ void BridgeHost::confirm(const std::string& label, const std::string& question,
   webkit_web_view_evaluate_javascript(
       view, script.c_str(), -1, nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        std::unique_ptr<std::function<void(bool)>> done(
+            static_cast<std::function<void(bool)>*>(data));
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         const bool yes = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
         if (value) g_object_unref(value);
         (*done)(yes);

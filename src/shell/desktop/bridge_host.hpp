@@ -39,11 +39,13 @@ class BridgeHost : public EventSink {
 
   // The page's own confirmation dialog in the window `label`; `done` gets the answer (false
   // when the page cannot ask).
-  void confirm(const std::string& label, const std::string& question, std::function<void(bool)> done);
+  void confirm(const std::string& label, const std::string& question,
+               std::function<void(bool)> done);
 
   // Sees each event a page sends another, before it is delivered (the desktop's media controls
   // follow the main page's state on its way to the mini window).
-  using PageEventObserver = std::function<void(const std::string& event, const OrderedJson& payload)>;
+  using PageEventObserver =
+      std::function<void(const std::string& event, const OrderedJson& payload)>;
   void observe_page_events(PageEventObserver observer) { page_events_ = std::move(observer); }
 
   // Safe from any thread; events are delivered on the main thread.
@@ -58,7 +60,7 @@ class BridgeHost : public EventSink {
     GtkWindow* window;
     // [number, event, payload] for each event its page has not confirmed, oldest first.
     OrderedJson events = OrderedJson::array();
-    std::uint64_t last_number = 0;  // the newest event's
+    std::uint64_t last_number = 0;   // the newest event's
     std::uint64_t sent_through = 0;  // the newest number sent to a page
     Answer waiting;                  // its page's request for events, while there are none
   };

@@ -70,7 +70,8 @@ std::string bridge_script(const std::string& label, const OrderedJson& config) {
   std::string transport = kTransport;
   replace_marker(transport, "__ADDRESS__", script_literal(std::string(kIpcOrigin) + "/"));
   replace_marker(transport, "__LABEL__", script_literal(label));
-  replace_marker(transport, "__FILES__", script_literal(std::string(kAssetScheme) + "://localhost"));
+  replace_marker(transport, "__FILES__",
+                 script_literal(std::string(kAssetScheme) + "://localhost"));
   return page_bridge_object(transport, config);
 }
 

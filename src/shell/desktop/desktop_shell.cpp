@@ -17,9 +17,9 @@
 #include "shell/desktop/schemes.hpp"
 #include "shell/desktop/tray.hpp"
 #include "shell/desktop/windows.hpp"
+#include "shell/embedded/config.hpp"
 #include "shell/page_config.hpp"
 #include "shell/update_bridge.hpp"
-#include "shell/embedded/config.hpp"
 
 namespace ondalume {
 
@@ -31,7 +31,8 @@ constexpr const char* kTrayToggleEvent = "tray-toggle-playback";
 constexpr const char* kTrayExitBlockedEvent = "tray-exit-blocked";
 constexpr const char* kTrayHostEvent = "tray-host-changed";
 constexpr const char* kNoDisplay = "nao foi possivel abrir a tela";
-constexpr const char* kQuitWhileRecording = "Uma gravação está em andamento. Parar a gravação e sair?";
+constexpr const char* kQuitWhileRecording =
+    "Uma gravação está em andamento. Parar a gravação e sair?";
 
 // Everything that lives while the application runs, built once on the first activation.
 struct Running {
@@ -44,7 +45,7 @@ struct Running {
   const CommandTable& table;
   AppContext& app;
   AppConfig config;
-  std::unique_ptr<UpdateBridge> update;  // reads the program's path now, before an update
+  std::unique_ptr<UpdateBridge> update;    // reads the program's path now, before an update
   std::unique_ptr<CommandTable> commands;  // the program's and the updater's
   GtkApplication* application = nullptr;
   std::unique_ptr<Dispatcher> dispatcher;
@@ -54,7 +55,7 @@ struct Running {
   std::unique_ptr<Tray> tray;
   std::unique_ptr<Mpris> mpris;
   std::unique_ptr<Notifications> notifications;
-  std::string fatal;  // set when start-up failed
+  std::string fatal;            // set when start-up failed
   bool asking_to_quit = false;  // the recording question is on screen
 };
 
@@ -80,20 +81,24 @@ WebKitWebContext* create_web_context(Running& run) {
   const std::string base = (user_data_dir() / run.config.identity.identifier).string();
   const std::string cache =
       std::string(g_get_user_cache_dir()) + "/" + run.config.identity.identifier;
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", (base + "/webkit").c_str(), "base-cache-directory",
-      (cache + "/webkit").c_str(), nullptr);
-  auto* context =
-      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", (base + "/webkit").c_str(),
+                                      "base-cache-directory", (cache + "/webkit").c_str(), nullptr);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   register_schemes(context, run.config, run.app);
   run.bridge->serve_on(context);
   return context;
 }
 
-void quit(Running& run) { g_application_quit(G_APPLICATION(run.application)); }
+void quit(Running& run) {
+  g_application_quit(G_APPLICATION(run.application));
+}
 
-bool tray_hosted(const Running& run) { return run.tray && run.tray->hosted(); }
+bool tray_hosted(const Running& run) {
+  return run.tray && run.tray->hosted();
+}
 
 // With a tray host the main window only hides: the tray brings it back and ends the program.
 // Without one (GNOME, by default) nothing could, so closing it ends the program, asking first
@@ -139,9 +144,9 @@ void start_desktop_services(Running& run, GDBusConnection* bus) {
        [&run](const std::string& action, std::optional<double> value) {
          (void)mini_player_action(run.app, action, value);
        }});
-  run.notifications = Notifications::create(bus, run.config.identity.name,
-                                            run.config.identity.identifier,
-                                            [&run] { run.windows->show_main(); });
+  run.notifications =
+      Notifications::create(bus, run.config.identity.name, run.config.identity.identifier,
+                            [&run] { run.windows->show_main(); });
   run.bridge->observe_page_events([&run](const std::string& event, const OrderedJson& payload) {
     // Pages still send while the program winds down, after these are gone.
     if (event == kMainStateEvent && run.mpris) run.mpris->update(media_state_from(payload));
@@ -155,15 +160,16 @@ void start_desktop_services(Running& run, GDBusConnection* bus) {
 void set_up(Running& run) {
   run.commands = std::make_unique<CommandTable>(run.table.with(run.update->commands()));
   run.dispatcher = std::make_unique<Dispatcher>(*run.commands, run.app);
-  run.bridge = std::make_unique<BridgeHost>(*run.dispatcher, *run.update,
-                                            page_config(run.config.services, run.update->updates_from_system()));
+  run.bridge = std::make_unique<BridgeHost>(
+      *run.dispatcher, *run.update,
+      page_config(run.config.services, run.update->updates_from_system()));
   run.app.events = run.bridge.get();
   run.context = create_web_context(run);
   run.windows = Windows::create(run.application, run.context, *run.bridge, run.config,
                                 [&run] { on_main_close(run); });
   run.app.windows = run.windows.get();
-  run.bridge->set_window_actions({[&run] { return tray_hosted(run); },
-                                  [&run] { run.windows->show_mini_in_corner(); }});
+  run.bridge->set_window_actions(
+      {[&run] { return tray_hosted(run); }, [&run] { run.windows->show_mini_in_corner(); }});
 
   GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(run.application));
   if (!bus) {
@@ -171,11 +177,11 @@ void set_up(Running& run) {
     return;
   }
   start_desktop_services(run, bus);
-  auto tray = Tray::create(bus, run.config.identity.identifier, run.config.identity.name,
-                           run.config.window_icon,
-                           {[&run] { run.windows->show_mini_in_corner(); },
-                            [&run](const std::string& entry) { on_tray_menu(run, entry); },
-                            [&run](bool hosted) { run.bridge->emit(kTrayHostEvent, std::nullopt, hosted); }});
+  auto tray = Tray::create(
+      bus, run.config.identity.identifier, run.config.identity.name, run.config.window_icon,
+      {[&run] { run.windows->show_mini_in_corner(); },
+       [&run](const std::string& entry) { on_tray_menu(run, entry); },
+       [&run](bool hosted) { run.bridge->emit(kTrayHostEvent, std::nullopt, hosted); }});
   if (!tray) {
     run.fatal = tray.error();
     g_application_quit(G_APPLICATION(run.application));
@@ -212,8 +218,8 @@ int run_desktop_shell(const CommandTable& table, AppContext& app, BeforeRestart 
     std::cerr << kFatalStartMessage << ": " << kNoDisplay << "\n";
     return 1;
   }
-  run.application = gtk_application_new(run.config.identity.identifier.c_str(),
-                                        G_APPLICATION_DEFAULT_FLAGS);
+  run.application =
+      gtk_application_new(run.config.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(run.application, "activate", G_CALLBACK(on_activate), &run);
   // Logging out or `kill` ends the program the same clean way as "Sair".
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_terminate, &run);

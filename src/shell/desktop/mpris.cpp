@@ -60,8 +60,8 @@ constexpr const char* kIntrospection = R"XML(
 </node>)XML";
 
 // The properties that follow the page's state, announced with PropertiesChanged.
-constexpr const char* kLiveProperties[] = {"PlaybackStatus", "Metadata", "Volume", "CanGoNext",
-                                           "CanGoPrevious", "CanPlay",   "CanPause"};
+constexpr const char* kLiveProperties[] = {"PlaybackStatus", "Metadata", "Volume",  "CanGoNext",
+                                           "CanGoPrevious",  "CanPlay",  "CanPause"};
 
 std::string text(const OrderedJson& payload, const char* key) {
   auto it = payload.find(key);
@@ -200,8 +200,8 @@ void Mpris::player_method(const std::string& method, GDBusMethodInvocation* invo
   else if (method == "Previous")
     handlers_.control("previous", std::nullopt);
   else if (method == "OpenUri")
-    return g_dbus_method_invocation_return_error_literal(
-        invocation, G_DBUS_ERROR, G_DBUS_ERROR_NOT_SUPPORTED, "OpenUri");
+    return g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR,
+                                                         G_DBUS_ERROR_NOT_SUPPORTED, "OpenUri");
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -214,9 +214,8 @@ void Mpris::on_method(GDBusConnection*, const char*, const char*, const char* in
   if (name == "Raise") {
     mpris.handlers_.raise();
   } else if (name == "Quit" && !mpris.handlers_.quit()) {
-    return g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR,
-                                                         G_DBUS_ERROR_ACCESS_DENIED,
-                                                         kMprisQuitRefused);
+    return g_dbus_method_invocation_return_error_literal(
+        invocation, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED, kMprisQuitRefused);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }

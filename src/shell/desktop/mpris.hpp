@@ -25,7 +25,7 @@ inline constexpr const char* kMprisQuitRefused =
 struct MediaState {
   std::string station;  // empty when there is no current station
   std::string logo;
-  std::string artist;   // the song on air, when known
+  std::string artist;  // the song on air, when known
   std::string title;
   std::string playback = "stopped";  // "playing", "paused" or "stopped"
   double volume = 0.72;
@@ -56,8 +56,8 @@ class Mpris {
  private:
   Mpris() = default;
   static void on_method(GDBusConnection*, const char*, const char*, const char* interface,
-                        const char* method, GVariant* parameters,
-                        GDBusMethodInvocation* invocation, gpointer self);
+                        const char* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                        gpointer self);
   static GVariant* on_get(GDBusConnection*, const char*, const char*, const char* interface,
                           const char* property, GError**, gpointer self);
   static gboolean on_set(GDBusConnection*, const char*, const char*, const char* interface,

@@ -21,9 +21,9 @@ std::unique_ptr<Notifications> Notifications::create(GDBusConnection* bus, std::
   n->desktop_entry_ = std::move(desktop_entry);
   n->open_ = std::move(open);
   n->cancellable_ = g_cancellable_new();
-  n->action_subscription_ = g_dbus_connection_signal_subscribe(
-      bus, nullptr, kInterface, "ActionInvoked", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      on_action, n.get(), nullptr);
+  n->action_subscription_ =
+      g_dbus_connection_signal_subscribe(bus, nullptr, kInterface, "ActionInvoked", kPath, nullptr,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, on_action, n.get(), nullptr);
   return n;
 }
 
@@ -54,8 +54,7 @@ void Notifications::post(const OrderedJson& notice) {
       bus_, kService, kPath, kInterface, "Notify",
       g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0u, "", app_name_.c_str(),
                     text->get_ref<const std::string&>().c_str(), &actions, &hints, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, on_posted,
-      &posted_);
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, on_posted, &posted_);
 }
 
 void Notifications::on_posted(GObject* bus, GAsyncResult* result, gpointer data) {
@@ -68,8 +67,8 @@ void Notifications::on_posted(GObject* bus, GAsyncResult* result, gpointer data)
   static_cast<std::set<guint32>*>(data)->insert(id);
 }
 
-void Notifications::on_action(GDBusConnection*, const char*, const char*, const char*,
-                              const char*, GVariant* parameters, gpointer self) {
+void Notifications::on_action(GDBusConnection*, const char*, const char*, const char*, const char*,
+                              GVariant* parameters, gpointer self) {
   auto& n = *static_cast<Notifications*>(self);
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;  // anyone may emit
   guint32 id = 0;

@@ -39,10 +39,9 @@ void serve_file(WebKitURISchemeRequest* request, gpointer data) {
   GFile* file = g_file_new_for_path(path.value().c_str());
   GError* error = nullptr;
   GFileInputStream* stream = g_file_read(file, nullptr, &error);
-  GFileInfo* info =
-      stream ? g_file_input_stream_query_info(stream, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr,
-                                              &error)
-             : nullptr;
+  GFileInfo* info = stream ? g_file_input_stream_query_info(stream, G_FILE_ATTRIBUTE_STANDARD_SIZE,
+                                                            nullptr, &error)
+                           : nullptr;
   g_object_unref(file);
   if (!info) {
     if (stream) g_object_unref(stream);
@@ -60,9 +59,9 @@ void serve_file(WebKitURISchemeRequest* request, gpointer data) {
   std::string type(content_type_for(path.value().string()));
 
   GInputStream* body = G_INPUT_STREAM(stream);
-  bool seeked = answer.offset == 0 ||
-                g_seekable_seek(G_SEEKABLE(stream), static_cast<goffset>(answer.offset),
-                                G_SEEK_SET, nullptr, &error);
+  bool seeked =
+      answer.offset == 0 || g_seekable_seek(G_SEEKABLE(stream), static_cast<goffset>(answer.offset),
+                                            G_SEEK_SET, nullptr, &error);
   if (seeked && answer.offset + answer.length < size) {
     // A range that stops before the end: hand over exactly those bytes.
     std::string part(answer.length, '\0');
@@ -110,9 +109,8 @@ void respond(WebKitURISchemeRequest* request, GInputStream* body, gint64 length,
 
 GInputStream* memory_stream(std::string bytes) {
   auto* copy = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(copy->data(), copy->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            copy);
+  GBytes* data = g_bytes_new_with_free_func(
+      copy->data(), copy->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   g_bytes_unref(data);
   return stream;

@@ -63,7 +63,9 @@ GVariant* icon_pixmaps(std::span<const unsigned char> rgba) {
   return g_variant_ref_sink(g_variant_builder_end(&list));
 }
 
-GVariant* no_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+GVariant* no_pixmaps() {
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
 
 }  // namespace
 
@@ -116,8 +118,9 @@ Result<std::unique_ptr<Tray>> Tray::create(GDBusConnection* bus, const std::stri
   tray->menu_root_ = G_OBJECT(root);
 
   // Register now if a tray host is running, and again whenever one (re)appears.
-  tray->watch_id_ = g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                   on_watcher, on_watcher_gone, tray.get(), nullptr);
+  tray->watch_id_ =
+      g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher,
+                                     on_watcher_gone, tray.get(), nullptr);
   return tray;
 }
 

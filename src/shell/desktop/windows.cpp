@@ -25,8 +25,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_ui_address(uri)) return FALSE;
   if (is_external_address(uri)) g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
@@ -47,13 +47,12 @@ WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   // The mini window's page shares the main window's web process: one process for both.
-  GObject* view =
-      related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                      "user-content-manager", content, "website-policies",
-                                      policies, nullptr))
-              : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                      "user-content-manager", content, "website-policies",
-                                      policies, nullptr));
+  GObject* view = related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                  "user-content-manager", content,
+                                                  "website-policies", policies, nullptr))
+                          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                  "user-content-manager", content,
+                                                  "website-policies", policies, nullptr));
   g_object_unref(policies);
   g_object_unref(content);
   auto* web_view = WEBKIT_WEB_VIEW(view);
@@ -62,13 +61,14 @@ WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
   // Open services ask their clients to name themselves (the station directory does): the page's
   // own requests then say "Ondalume/<version>" after WebKit's usual agent.
   webkit_settings_set_user_agent_with_application_details(settings, build_settings::kProductName,
-                                                         build_settings::kVersion);
+                                                          build_settings::kVersion);
   // The test build only: the inspector, and the pages' console on stdout.
   const bool devtools = test_hooks::page_console();
   webkit_settings_set_enable_developer_extras(settings, devtools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, devtools);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   nullptr);
   return web_view;
 }
 
@@ -83,10 +83,9 @@ GdkPixbuf* icon_pixbuf(const AppConfig& config) {
   return pixbuf;
 }
 
-std::unique_ptr<Windows> Windows::create(GtkApplication* application,
-                                                 WebKitWebContext* context, BridgeHost& bridge,
-                                                 const AppConfig& config,
-                                                 std::function<void()> on_main_close) {
+std::unique_ptr<Windows> Windows::create(GtkApplication* application, WebKitWebContext* context,
+                                         BridgeHost& bridge, const AppConfig& config,
+                                         std::function<void()> on_main_close) {
   std::unique_ptr<Windows> windows(new Windows());
   windows->main_close_ = std::move(on_main_close);
   const WindowSettings& settings = config.main_window;
@@ -161,9 +160,13 @@ gboolean Windows::on_main_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return TRUE;  // never destroyed while the program runs
 }
 
-void Windows::show_main() { gtk_window_present(main_); }
+void Windows::show_main() {
+  gtk_window_present(main_);
+}
 
-void Windows::hide_main() { gtk_widget_hide(GTK_WIDGET(main_)); }
+void Windows::hide_main() {
+  gtk_widget_hide(GTK_WIDGET(main_));
+}
 
 void Windows::show_mini_in_corner() {
   create_mini();

@@ -24,9 +24,9 @@ class Windows : public WindowHost {
  public:
   // Builds the main window, shows it and starts loading its document.
   // `on_main_close` answers the main window's close requests; the window stays unless it acts.
-  static std::unique_ptr<Windows> create(GtkApplication* application,
-                                         WebKitWebContext* context, BridgeHost& bridge,
-                                         const AppConfig& config, std::function<void()> on_main_close);
+  static std::unique_ptr<Windows> create(GtkApplication* application, WebKitWebContext* context,
+                                         BridgeHost& bridge, const AppConfig& config,
+                                         std::function<void()> on_main_close);
   ~Windows() override;
   Windows(const Windows&) = delete;
   Windows& operator=(const Windows&) = delete;

@@ -8,7 +8,9 @@ namespace ondalume {
 
 namespace {
 
-std::string scheme_source(std::string_view scheme) { return std::string(scheme) + ":"; }
+std::string scheme_source(std::string_view scheme) {
+  return std::string(scheme) + ":";
+}
 
 std::vector<PolicyDirective> content_security_policy() {
   const std::string asset = scheme_source(kAssetScheme);
@@ -47,12 +49,16 @@ Capability capability() {
       .description = "Player e gravador de radios online do Ondalume",
       .windows = {"main", "mini"},
       .local_documents_only = true,
-      .permissions = {"app:default", "event:default", "event:listen", "event:unlisten",
-                      "event:emit", "event:emit-to", "image:default", "menu:default",
-                      "path:default", "resources:default", "tray:default", "webview:default",
-                      "window:default", "dialog:open", "process:exit", "process:restart",
-                      "updater:check", "updater:download", "updater:install",
-                      "updater:download-and-install"},
+      .permissions = {"app:default",     "event:default",
+                      "event:listen",    "event:unlisten",
+                      "event:emit",      "event:emit-to",
+                      "image:default",   "menu:default",
+                      "path:default",    "resources:default",
+                      "tray:default",    "webview:default",
+                      "window:default",  "dialog:open",
+                      "process:exit",    "process:restart",
+                      "updater:check",   "updater:download",
+                      "updater:install", "updater:download-and-install"},
       .commands = {"get_metadata", "get_top_songs", "find_song_cover", "start_recording",
                    "stop_recording", "list_recordings", "delete_recording",
                    "open_recordings_folder", "trim_recording", "mini_player_action",

@@ -70,9 +70,9 @@ struct ServiceConfig {
   std::string api;
   std::string tiles;
   std::string support;
-  std::string directory;           // empty: the open Radio Browser directory
-  std::string radiobrowser;        // one Radio Browser server, used as it is
-  std::string radiobrowserServers; // Radio Browser's server list, when no server is set
+  std::string directory;            // empty: the open Radio Browser directory
+  std::string radiobrowser;         // one Radio Browser server, used as it is
+  std::string radiobrowserServers;  // Radio Browser's server list, when no server is set
 };
 void to_json(OrderedJson& out, const ServiceConfig& config);
 

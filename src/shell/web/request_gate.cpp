@@ -20,8 +20,8 @@ bool RequestGate::is_secret(std::string_view text) const {
 Verdict RequestGate::check(const RequestFacts& request) const {
   if (request.host != host_) return Verdict::WrongHost;
   if (!request.origin.empty() && request.origin != origin_) return Verdict::ForeignOrigin;
-  if (request.key_param) return is_secret(request.key_param) ? Verdict::PassWithSecretInAddress
-                                                             : Verdict::NoSecret;
+  if (request.key_param)
+    return is_secret(request.key_param) ? Verdict::PassWithSecretInAddress : Verdict::NoSecret;
   // Cookie: a=1; ondalume_PORT=SECRET; b=2
   std::string_view cookies = request.cookies;
   while (!cookies.empty()) {

@@ -18,10 +18,10 @@ enum class Verdict {
 };
 
 struct RequestFacts {
-  std::string_view host;    // Host header ("" when absent)
-  std::string_view origin;  // Origin header ("" when absent)
-  std::string_view cookies; // Cookie header ("" when absent)
-  const char* key_param;    // the `k` query value, or null when the query has none
+  std::string_view host;     // Host header ("" when absent)
+  std::string_view origin;   // Origin header ("" when absent)
+  std::string_view cookies;  // Cookie header ("" when absent)
+  const char* key_param;     // the `k` query value, or null when the query has none
 };
 
 class RequestGate {

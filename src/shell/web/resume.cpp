@@ -16,7 +16,9 @@ void hand_over(const Resume& resume) {
   g_setenv(kResumeVariable, value.c_str(), TRUE);
 }
 
-void withdraw_resume() { g_unsetenv(kResumeVariable); }
+void withdraw_resume() {
+  g_unsetenv(kResumeVariable);
+}
 
 std::optional<Resume> take_over() {
   const char* given = g_getenv(kResumeVariable);
@@ -27,10 +29,12 @@ std::optional<Resume> take_over() {
   if (colon == std::string::npos) return std::nullopt;
   int port = 0;
   auto [end, error] = std::from_chars(value.data(), value.data() + colon, port);
-  if (error != std::errc() || end != value.data() + colon || port < 1 || port > 65535) return std::nullopt;
+  if (error != std::errc() || end != value.data() + colon || port < 1 || port > 65535)
+    return std::nullopt;
   std::string secret = value.substr(colon + 1);
-  const bool hex = std::all_of(secret.begin(), secret.end(),
-                               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  const bool hex = std::all_of(secret.begin(), secret.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
   if (secret.size() != kSecretLength || !hex) return std::nullopt;
   return Resume{port, secret};
 }

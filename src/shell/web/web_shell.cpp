@@ -31,7 +31,8 @@ inline constexpr const char* kNoSecretText =
     "acesso negado: abra o endereco exibido pelo Ondalume ao iniciar";
 inline constexpr const char* kFileNotGrantedText = "arquivo nao autorizado";
 inline constexpr const char* kBadRequestText = "pedido invalido";
-inline constexpr const char* kBadEmitText = "pedido invalido: esperado target (main ou mini) e event";
+inline constexpr const char* kBadEmitText =
+    "pedido invalido: esperado target (main ou mini) e event";
 inline constexpr const char* kTooDeepText = "pedido invalido: JSON aninhado demais";
 inline constexpr const char* kTooWideText = "pedido invalido: objeto JSON com membros demais";
 inline constexpr const char* kTooLargeText = "pedido grande demais";
@@ -118,11 +119,13 @@ struct HeldMessage {
   gulong finished_handler = 0;
   bool finished = false;
 
-  explicit HeldMessage(SoupServerMessage* message) : msg(SOUP_SERVER_MESSAGE(g_object_ref(message))) {
-    finished_handler = g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer self) {
-                                          static_cast<HeldMessage*>(self)->finished = true;
-                                        }),
-                                        this);
+  explicit HeldMessage(SoupServerMessage* message)
+      : msg(SOUP_SERVER_MESSAGE(g_object_ref(message))) {
+    finished_handler =
+        g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer self) {
+                           static_cast<HeldMessage*>(self)->finished = true;
+                         }),
+                         this);
   }
   ~HeldMessage() {
     g_signal_handler_disconnect(msg, finished_handler);
@@ -277,16 +280,20 @@ struct WebShell::Impl : EventSink {
     const char* key = query ? static_cast<const char*>(g_hash_table_lookup(query, "k")) : nullptr;
     GUri* uri = soup_server_message_get_uri(msg);
     switch (gate->check({header("Host"), header("Origin"), header("Cookie"), key})) {
-      case Verdict::WrongHost: return respond_text(msg, 403, kWrongHostText);
-      case Verdict::ForeignOrigin: return respond_text(msg, 403, kForeignOriginText);
-      case Verdict::NoSecret: return respond_text(msg, 401, kNoSecretText);
+      case Verdict::WrongHost:
+        return respond_text(msg, 403, kWrongHostText);
+      case Verdict::ForeignOrigin:
+        return respond_text(msg, 403, kForeignOriginText);
+      case Verdict::NoSecret:
+        return respond_text(msg, 401, kNoSecretText);
       case Verdict::PassWithSecretInAddress:
         soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
                                     gate->set_cookie_header().c_str());
         if (is_method(msg, "GET") || is_method(msg, "HEAD"))
           return soup_server_message_set_redirect(msg, 303, address_without_secret(uri).c_str());
         break;
-      case Verdict::Pass: break;
+      case Verdict::Pass:
+        break;
     }
     route(msg, g_uri_get_path(uri), query);
   }
@@ -298,7 +305,8 @@ struct WebShell::Impl : EventSink {
     if (path == kEmitPath && posting) return emit_from_page(msg);
     if (path == kRestartPath && posting) return restart(msg);
     if (path == kEventsPath && reading) {
-      const char* label = query ? static_cast<const char*>(g_hash_table_lookup(query, "label")) : nullptr;
+      const char* label =
+          query ? static_cast<const char*>(g_hash_table_lookup(query, "label")) : nullptr;
       return open_event_stream(msg, label ? label : "");
     }
     if (path == kBridgeScriptPath && reading) {
@@ -338,7 +346,8 @@ struct WebShell::Impl : EventSink {
     std::error_code error_code;
     const auto canonical = std::filesystem::canonical(path.value(), error_code);
     GError* error = nullptr;
-    GMappedFile* mapped = error_code ? nullptr : g_mapped_file_new(canonical.c_str(), FALSE, &error);
+    GMappedFile* mapped =
+        error_code ? nullptr : g_mapped_file_new(canonical.c_str(), FALSE, &error);
     if (!mapped) {
       std::string cause = error ? error->message : error_code.message();
       if (error) g_error_free(error);
@@ -353,8 +362,8 @@ struct WebShell::Impl : EventSink {
     for (const auto& [name, value] : answer.headers)
       soup_message_headers_replace(out, name.c_str(), value.c_str());
     add_common_headers(msg);
-    soup_message_headers_set_content_type(out, std::string(content_type_for(canonical.string())).c_str(),
-                                          nullptr);
+    soup_message_headers_set_content_type(
+        out, std::string(content_type_for(canonical.string())).c_str(), nullptr);
     soup_server_message_set_status(msg, answer.status, nullptr);
     if (answer.status != 416) {
       GBytes* part = g_bytes_new_from_bytes(whole, answer.offset, answer.length);
@@ -369,7 +378,8 @@ struct WebShell::Impl : EventSink {
     auto parsed = request_json(msg);
     auto call = parsed ? read_call(parsed.value()) : Result<CallRequest>(fail(parsed.error()));
     if (!call)
-      return respond(msg, 400, "application/json", answer_text(std::nullopt, Reply::failure(call.error())));
+      return respond(msg, 400, "application/json",
+                     answer_text(std::nullopt, Reply::failure(call.error())));
     const std::uint64_t id = hold_call(msg);
     dispatcher->call(call.value().cmd, call.value().args, [this, id](Reply reply) {
       std::string answer = answer_text(std::nullopt, reply);
@@ -468,8 +478,8 @@ struct WebShell::Impl : EventSink {
 };
 
 WebShell::WebShell(const CommandTable& table, AppContext& app, BeforeRestart before_restart)
-    : impl_(std::make_unique<Impl>(table, app,
-                                   std::make_unique<UpdateBridge>(app, std::move(before_restart)))) {}
+    : impl_(std::make_unique<Impl>(
+          table, app, std::make_unique<UpdateBridge>(app, std::move(before_restart)))) {}
 
 WebShell::WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater,
                    BeforeRestart before_restart)
@@ -485,11 +495,17 @@ Status WebShell::start(int port) {
   return impl_->listen(port);
 }
 
-int WebShell::port() const { return impl_->bound_port; }
+int WebShell::port() const {
+  return impl_->bound_port;
+}
 
-const std::string& WebShell::secret() const { return impl_->gate->secret(); }
+const std::string& WebShell::secret() const {
+  return impl_->gate->secret();
+}
 
-std::string WebShell::address() const { return impl_->gate->origin() + "/?k=" + secret(); }
+std::string WebShell::address() const {
+  return impl_->gate->origin() + "/?k=" + secret();
+}
 
 void WebShell::run() {
   g_main_context_push_thread_default(impl_->context);

@@ -34,14 +34,18 @@ TEST(CallMode, ArgumentsThatAreNotJsonOrNestTooDeepAreRefused) {
 
 TEST(StdioMode, ALineNestedTooDeepIsRefusedAndTheBridgeKeepsGoing) {
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-  auto run = run_ondalume({"--stdio"}, "{\"id\":" + deep + ",\"cmd\":\"stop_recording\"}\n"
-                                       "{\"id\":2,\"cmd\":\"stop_recording\",\"args\":{\"x\":" + deep + "}}\n"
-                                       "{\"id\":3,\"cmd\":\"stop_recording\"}\n");
+  auto run = run_ondalume({"--stdio"}, "{\"id\":" + deep +
+                                           ",\"cmd\":\"stop_recording\"}\n"
+                                           "{\"id\":2,\"cmd\":\"stop_recording\",\"args\":{\"x\":" +
+                                           deep +
+                                           "}}\n"
+                                           "{\"id\":3,\"cmd\":\"stop_recording\"}\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   auto lines = json_lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out.substr(0, 200);
   for (int i : {0, 1})
-    EXPECT_EQ(lines[i], (nlohmann::json{{"id", nullptr}, {"err", "linha invalida: JSON aninhado demais"}}));
+    EXPECT_EQ(lines[i],
+              (nlohmann::json{{"id", nullptr}, {"err", "linha invalida: JSON aninhado demais"}}));
   EXPECT_EQ(lines[2], (nlohmann::json{{"id", 3}, {"ok", nullptr}}));
 }
 
@@ -67,14 +71,16 @@ TEST(StdioMode, BadLinesGetAnErrorLineAndTheBridgeKeepsGoing) {
 
 // Readers of the lines may match them as text, so members come in the documented order.
 TEST(StdioMode, AnswersAndEventsWriteTheirMembersInTheDocumentedOrder) {
-  auto run = run_ondalume({"--stdio"},
-                          "{\"cmd\":\"nothing_here\",\"id\":1}\n"
-                          "{\"args\":{\"action\":\"toggle\"},\"cmd\":\"mini_player_action\",\"id\":2}\n"
-                          "{\"id\":3}\n");
+  auto run =
+      run_ondalume({"--stdio"},
+                   "{\"cmd\":\"nothing_here\",\"id\":1}\n"
+                   "{\"args\":{\"action\":\"toggle\"},\"cmd\":\"mini_player_action\",\"id\":2}\n"
+                   "{\"id\":3}\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "{\"id\":1,\"err\":\"comando nothing_here nao encontrado\"}\n"
-            "{\"event\":\"mini-player-action\",\"target\":\"main\",\"payload\":{\"action\":\"toggle\",\"value\":null}}\n"
+            "{\"event\":\"mini-player-action\",\"target\":\"main\",\"payload\":{\"action\":"
+            "\"toggle\",\"value\":null}}\n"
             "{\"id\":2,\"ok\":null}\n"
             "{\"id\":3,\"err\":\"chamada invalida: falta o campo cmd\"}\n");
 }

@@ -1,17 +1,18 @@
 // Dispatch rules of the command bridge, driven through a small table of test commands.
+#include "bridge/dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <numeric>
-#include <vector>
-#include <future>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include "context/app_context.hpp"
-#include "bridge/dispatcher.hpp"
 
 using namespace ondalume;
 
@@ -33,9 +34,11 @@ CommandTable test_table() {
        [](AppContext&, const Args& a) {
          auto action = a.string("action");
          auto value = a.optional_number("value");
-         return Reply::success({{"action", action}, {"value", value ? nlohmann::json(*value) : nullptr}});
+         return Reply::success(
+             {{"action", action}, {"value", value ? nlohmann::json(*value) : nullptr}});
        }},
-      {"failing", CommandMode::Sync, [](AppContext&, const Args&) { return Reply::failure("Falhou: causa"); }},
+      {"failing", CommandMode::Sync,
+       [](AppContext&, const Args&) { return Reply::failure("Falhou: causa"); }},
   });
 }
 
@@ -52,7 +55,9 @@ TEST(Dispatcher, RunsAMatchingCommandWithItsArguments) {
   auto table = test_table();
   AppContext app;
   Dispatcher d(table, app);
-  auto r = call_and_wait(d, "trim_like", {{"inputPath", "/a.mp3"}, {"startSeconds", 1}, {"endSeconds", 2.5}, {"extra", true}});
+  auto r = call_and_wait(
+      d, "trim_like",
+      {{"inputPath", "/a.mp3"}, {"startSeconds", 1}, {"endSeconds", 2.5}, {"extra", true}});
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value["path"], "/a.mp3");
   EXPECT_DOUBLE_EQ(r.value["length"].get<double>(), 1.5);
@@ -91,8 +96,11 @@ TEST(Dispatcher, OptionalNumberTreatsAbsentAndNullAlikeAndRefusesOtherTypes) {
   AppContext app;
   Dispatcher d(table, app);
   EXPECT_TRUE(call_and_wait(d, "optional_value", {{"action", "toggle"}}).value["value"].is_null());
-  EXPECT_TRUE(call_and_wait(d, "optional_value", {{"action", "toggle"}, {"value", nullptr}}).value["value"].is_null());
-  EXPECT_EQ(call_and_wait(d, "optional_value", {{"action", "pin"}, {"value", 0.5}}).value["value"], 0.5);
+  EXPECT_TRUE(call_and_wait(d, "optional_value", {{"action", "toggle"}, {"value", nullptr}})
+                  .value["value"]
+                  .is_null());
+  EXPECT_EQ(call_and_wait(d, "optional_value", {{"action", "pin"}, {"value", 0.5}}).value["value"],
+            0.5);
   auto bad = call_and_wait(d, "optional_value", {{"action", "pin"}, {"value", "1"}});
   EXPECT_FALSE(bad.ok);
   EXPECT_NE(bad.error.find("`value`"), std::string::npos);
@@ -122,13 +130,14 @@ TEST(Dispatcher, AsyncCallsReturnAtOnceAndRunTogether) {
   std::mutex m;
   std::condition_variable cv;
   int started = 0;
-  CommandTable table({{"gather", CommandMode::Async, [&](AppContext&, const Args&) {
-                         std::unique_lock lock(m);
-                         ++started;
-                         cv.notify_all();
-                         bool all = cv.wait_for(lock, std::chrono::seconds(20), [&] { return started == kCalls; });
-                         return all ? Reply::success(true) : Reply::failure("calls ran one at a time");
-                       }}});
+  CommandTable table(
+      {{"gather", CommandMode::Async, [&](AppContext&, const Args&) {
+          std::unique_lock lock(m);
+          ++started;
+          cv.notify_all();
+          bool all = cv.wait_for(lock, std::chrono::seconds(20), [&] { return started == kCalls; });
+          return all ? Reply::success(true) : Reply::failure("calls ran one at a time");
+        }}});
   AppContext app;
   Dispatcher d(table, app);
   std::atomic<int> succeeded{0};
@@ -159,15 +168,16 @@ TEST(Dispatcher, SerialCallsRunOneAtATimeInCallOrderWhileTheCallerGoesOn) {
     return go_on ? Reply::success(n) : Reply::failure("never let go");
   };
   CommandTable table({{"serial", CommandMode::Serial, serial},
-                      {"instant", CommandMode::Sync, [](AppContext&, const Args&) { return Reply::success(true); }}});
+                      {"instant", CommandMode::Sync,
+                       [](AppContext&, const Args&) { return Reply::success(true); }}});
   AppContext app;
   Dispatcher d(table, app);
   constexpr int kCalls = 8;
   std::atomic<int> answered{0};
-  for (int n = 0; n < kCalls; ++n)
-    d.call("serial", {{"n", n}}, [&](Reply r) { answered += r.ok; });
+  for (int n = 0; n < kCalls; ++n) d.call("serial", {{"n", n}}, [&](Reply r) { answered += r.ok; });
   EXPECT_TRUE(call_and_wait(d, "instant", {}).ok);
-  ASSERT_EQ(first_started.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  ASSERT_EQ(first_started.get_future().wait_for(std::chrono::seconds(20)),
+            std::future_status::ready);
   {
     std::lock_guard lock(m);
     EXPECT_EQ(order, std::vector<int>{0});  // the rest wait behind the first
@@ -184,7 +194,8 @@ TEST(Dispatcher, SerialCallsRunOneAtATimeInCallOrderWhileTheCallerGoesOn) {
 TEST(Dispatcher, SerialCallsRunAgainAfterTheQueueRanDryAndAsyncOnesEndBeforeTheDispatcher) {
   std::atomic<int> answered{0};
   std::atomic<bool> slow_ended{false};
-  CommandTable table({{"serial", CommandMode::Serial, [](AppContext&, const Args&) { return Reply::success(true); }},
+  CommandTable table({{"serial", CommandMode::Serial,
+                       [](AppContext&, const Args&) { return Reply::success(true); }},
                       {"slow", CommandMode::Async, [&](AppContext&, const Args&) {
                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
                          slow_ended = true;
@@ -196,7 +207,8 @@ TEST(Dispatcher, SerialCallsRunAgainAfterTheQueueRanDryAndAsyncOnesEndBeforeTheD
     for (int burst = 0; burst < 3; ++burst) {
       d.call("serial", {}, [&](Reply r) { answered += r.ok; });
       d.wait_idle();
-      EXPECT_EQ(answered.load(), burst + 1) << "the serial call after an idle spell was never answered";
+      EXPECT_EQ(answered.load(), burst + 1)
+          << "the serial call after an idle spell was never answered";
     }
     d.call("slow", {}, [&](Reply r) { answered += r.ok; });
   }

@@ -12,9 +12,11 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
 }  // namespace
 
 TEST(TestServer, AnswersAndLogsRequests) {
-  testing_support::TestServer server([](const testing_support::Request& r, testing_support::Connection& c) {
-    c.write(testing_support::http_response(200, "echo " + r.target, {{"Content-Type", "text/plain"}}));
-  });
+  testing_support::TestServer server(
+      [](const testing_support::Request& r, testing_support::Connection& c) {
+        c.write(testing_support::http_response(200, "echo " + r.target,
+                                               {{"Content-Type", "text/plain"}}));
+      });
   CURL* curl = curl_easy_init();
   std::string body;
   std::string url = server.base_url() + "/a?b=1";

@@ -30,7 +30,8 @@ TestServer picture_server(std::map<std::string, CoverReply> pictures) {
       c.write(http_response(404, "", {}, "Not Found"));
       return;
     }
-    c.write(http_response(it->second.status, it->second.body, {{"Content-Type", *it->second.content_type}}));
+    c.write(http_response(it->second.status, it->second.body,
+                          {{"Content-Type", *it->second.content_type}}));
   });
 }
 
@@ -75,7 +76,8 @@ TEST_F(ChartCover, TakesTheChartsPictureWhenMusicBrainzHasNone) {
 
   // a song the chart held without a picture, or never held, is no cover
   for (const char* title : {"Sem Figura", "Nunca Tocou"}) {
-    auto none = find_song_cover("Outra Banda", title, chart_.endpoints(services.endpoints()), assets_);
+    auto none =
+        find_song_cover("Outra Banda", title, chart_.endpoints(services.endpoints()), assets_);
     ASSERT_TRUE(none.ok()) << none.error();
     EXPECT_FALSE(none.value().has_value()) << title;
   }
@@ -84,18 +86,21 @@ TEST_F(ChartCover, TakesTheChartsPictureWhenMusicBrainzHasNone) {
 
 TEST_F(ChartCover, FallsBackToTheSizeTheChartNamed) {
   CoverServices services(search_answer(json::array()));
-  TestServer pictures = picture_server({{kPicture + "100x100bb.jpg", {.content_type = "image/png", .body = "png"}}});
+  TestServer pictures =
+      picture_server({{kPicture + "100x100bb.jpg", {.content_type = "image/png", .body = "png"}}});
   hold_chart(pictures);
 
   auto cover = find_song_cover(kArtist, kTitle, chart_.endpoints(services.endpoints()), assets_);
   ASSERT_TRUE(cover.ok()) << cover.error();
   ASSERT_TRUE(cover.value().has_value());
   EXPECT_TRUE(cover.value()->file_path.ends_with(".png"));
-  EXPECT_EQ(targets(pictures), (std::vector<std::string>{kPicture + "500x500bb.jpg", kPicture + "100x100bb.jpg"}));
+  EXPECT_EQ(targets(pictures),
+            (std::vector<std::string>{kPicture + "500x500bb.jpg", kPicture + "100x100bb.jpg"}));
 }
 
 TEST_F(ChartCover, StandsInForAFailedSearchAndOtherwiseLeavesItsError) {
-  TestServer failing_search([](const Request&, Connection& c) { c.write(http_response(503, "", {}, "Unavailable")); });
+  TestServer failing_search(
+      [](const Request&, Connection& c) { c.write(http_response(503, "", {}, "Unavailable")); });
   CoverServices archive(search_answer(json::array()));
   ondalume::Endpoints endpoints = archive.endpoints();
   endpoints.musicbrainz = failing_search.base_url();
@@ -113,14 +118,16 @@ TEST_F(ChartCover, StandsInForAFailedSearchAndOtherwiseLeavesItsError) {
     hold_chart(pictures);
     auto cover = find_song_cover(kArtist, kTitle, chart_.endpoints(endpoints), assets_);
     ASSERT_FALSE(cover.ok());
-    EXPECT_EQ(cover.error(), std::string(msg::kSearchStatus) + "The requested URL returned error: 503");
+    EXPECT_EQ(cover.error(),
+              std::string(msg::kSearchStatus) + "The requested URL returned error: 503");
     EXPECT_EQ(pictures.requests().size(), 2u);
   }
 }
 
 TEST_F(ChartCover, NeverAsksForThePictureWhenMusicBrainzHasACover) {
   CoverServices services(
-      search_answer(json::array({recording(100, kTitle, json::array({release("r1", kTitle)}))})), {{"r1", {}}});
+      search_answer(json::array({recording(100, kTitle, json::array({release("r1", kTitle)}))})),
+      {{"r1", {}}});
   TestServer pictures = picture_server({{kPicture + "500x500bb.jpg", {}}});
   hold_chart(pictures);
   auto cover = find_song_cover(kArtist, kTitle, chart_.endpoints(services.endpoints()), assets_);

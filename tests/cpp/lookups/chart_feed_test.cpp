@@ -1,12 +1,13 @@
 // How a received public chart (Apple's most-played feed, JSON form) becomes the songs of the
 // ranking: the recorded Brazilian chart, the entries that are dropped, the documents that are
 // refused, and where the chart's pictures are looked for.
+#include "lookups/chart_feed.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "chart_fixture.hpp"
-#include "lookups/chart_feed.hpp"
 
 using namespace ondalume;
 using chart_testing::recorded_chart;
@@ -43,7 +44,8 @@ TEST(ChartFeed, ReadsTheRecordedBrazilianChart) {
     EXPECT_EQ(song.item.plays, 0u);
     EXPECT_FALSE(song.item.previous_rank.has_value());
   }
-  EXPECT_EQ(ranks, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 19, 20}));
+  EXPECT_EQ(ranks,
+            (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 19, 20}));
 
   const auto& songs = chart.value().songs;
   EXPECT_EQ(songs[2].item.artist, "Duda Veloso");
@@ -65,7 +67,9 @@ TEST(ChartFeed, TakesEachEntryForWhatItHolds) {
   const std::string picture = "https://is1-ssl.mzstatic.com/image/thumb/a.jpg/100x100bb.jpg";
   const Case cases[] = {
       {{{"artistName", " Anaís "}, {"name", "\u2003Canção\u00a0"}, {"artworkUrl100", picture}},
-       "Anaís", "Canção", picture},
+       "Anaís",
+       "Canção",
+       picture},
       {{{"name", "Sem Artista"}}, "", "Sem Artista", ""},
       {{{"artistName", 7}, {"name", "Artista numérico"}}, "", "Artista numérico", ""},
       {{{"artistName", "A - B"}, {"name", "C - D"}}, "A - B", "C - D", ""},  // never split
@@ -86,8 +90,9 @@ TEST(ChartFeed, TakesEachEntryForWhatItHolds) {
 }
 
 TEST(ChartFeed, RefusesDocumentsWithoutUsableSongs) {
-  json unusable = json::array({json{{"artistName", "Só artista"}}, json{{"name", "   "}}, json{{"name", 5}},
-                               json("Artista - Música"), json(nullptr), json::array()});
+  json unusable =
+      json::array({json{{"artistName", "Só artista"}}, json{{"name", "   "}}, json{{"name", 5}},
+                   json("Artista - Música"), json(nullptr), json::array()});
   json twenty_broken = json::array();
   for (int i = 0; i < 20; ++i) twenty_broken.push_back({{"name", ""}});
   twenty_broken.push_back({{"name", "A vigésima primeira"}});  // never looked at
@@ -132,5 +137,6 @@ TEST(ChartFeed, LooksForALargerPictureFirst) {
       {"https://host/100xbb.jpg", {"https://host/100xbb.jpg"}},
       {"", {}},
   };
-  for (const auto& [url, expected] : cases) EXPECT_EQ(chart_artwork_addresses(url), expected) << url;
+  for (const auto& [url, expected] : cases)
+    EXPECT_EQ(chart_artwork_addresses(url), expected) << url;
 }

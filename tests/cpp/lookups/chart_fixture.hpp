@@ -14,7 +14,8 @@ namespace chart_testing {
 inline const std::string kChartPath = "/api/v2/br/music/most-played/25/songs.json";
 
 inline std::string recorded_chart() {
-  std::ifstream in(ONDALUME_SOURCE_DIR "/tests/fixtures/chart/most-played-br.json", std::ios::binary);
+  std::ifstream in(ONDALUME_SOURCE_DIR "/tests/fixtures/chart/most-played-br.json",
+                   std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -29,7 +30,8 @@ class ChartServer {
             std::lock_guard lock(mutex_);
             body = body_;
           }
-          c.write(testing_support::http_response(200, body, {{"Content-Type", "application/json"}}));
+          c.write(
+              testing_support::http_response(200, body, {{"Content-Type", "application/json"}}));
         }) {}
   void set(std::string body) {
     std::lock_guard lock(mutex_);

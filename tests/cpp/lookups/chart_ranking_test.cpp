@@ -22,9 +22,12 @@ namespace {
 // A chart of "Artista <n> - Música" songs in the order given.
 std::string chart_of(const std::vector<int>& songs) {
   json results = json::array();
-  for (int n : songs) results.push_back({{"artistName", "Artista " + std::to_string(n)}, {"name", "Música"}});
-  return json{{"feed", {{"title", "Top Songs"}, {"updated", "Tue, 15 Dec 2026 04:12:31 +0000"},
-                        {"results", results}}}}
+  for (int n : songs)
+    results.push_back({{"artistName", "Artista " + std::to_string(n)}, {"name", "Música"}});
+  return json{{"feed",
+               {{"title", "Top Songs"},
+                {"updated", "Tue, 15 Dec 2026 04:12:31 +0000"},
+                {"results", results}}}}
       .dump();
 }
 
@@ -57,7 +60,9 @@ class ChartRanking : public CoverTest {
   Result<TopSongsRanking> read_on(int n) {
     return get_top_songs(chart_.endpoints(), RankingOptions{.now = day(n)});
   }
-  fs::path held_file() const { return data_home_ / "br.com.ondalume.desktop" / "top-songs-chart.json"; }
+  fs::path held_file() const {
+    return data_home_ / "br.com.ondalume.desktop" / "top-songs-chart.json";
+  }
 
   ChartServer chart_;
 };
@@ -105,17 +110,21 @@ TEST_F(ChartRanking, MovementsComeFromTheChartHeldOnAnEarlierDay) {
 
 TEST_F(ChartRanking, ADamagedOrUnwritableHeldChartNeverFailsTheReading) {
   chart_.set(chart_of({1, 2}));
-  const std::string damaged[] = {"{\"days\":", "[]", R"({"days":{"day":"2026-12-14"}})",
-                                 R"({"days":[{"day":"2026-12-14","songs":[{"key":7,"rank":"1"},null]}]})",
-                                 std::string(3 << 20, ' ')};
+  const std::string damaged[] = {
+      "{\"days\":", "[]", R"({"days":{"day":"2026-12-14"}})",
+      R"({"days":[{"day":"2026-12-14","songs":[{"key":7,"rank":"1"},null]}]})",
+      std::string(3 << 20, ' ')};
   for (const auto& text : damaged) {
     fs::create_directories(held_file().parent_path());
     std::ofstream(held_file(), std::ios::binary | std::ios::trunc) << text;
-    EXPECT_EQ(movements(read_on(1)), (std::vector<std::string>{"1:-", "2:-"})) << text.substr(0, 60);
+    EXPECT_EQ(movements(read_on(1)), (std::vector<std::string>{"1:-", "2:-"}))
+        << text.substr(0, 60);
     // written anew and whole, today's chart last, with nothing left beside it
     std::ifstream in(held_file());
     EXPECT_EQ(json::parse(in)["days"].back()["day"], "2026-12-15");
-    EXPECT_EQ(std::distance(fs::directory_iterator(held_file().parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(held_file().parent_path()), fs::directory_iterator()),
+        1);
     fs::remove(held_file());
   }
 
@@ -131,11 +140,15 @@ TEST_F(ChartRanking, ReportsTheChartServersFailuresAsTheRankings) {
     std::string expected;  // the whole text, or its start when it ends with ": "
   };
   const Case cases[] = {
-      {"unavailable", [](const Request&, Connection& c) { c.write(http_response(503, "", {}, "Unavailable")); },
+      {"unavailable",
+       [](const Request&, Connection& c) { c.write(http_response(503, "", {}, "Unavailable")); },
        std::string(msg::kStatus) + "The requested URL returned error: 503"},
-      {"not JSON", [](const Request&, Connection& c) { c.write(http_response(200, "<rss/>")); }, msg::kInvalid},
+      {"not JSON", [](const Request&, Connection& c) { c.write(http_response(200, "<rss/>")); },
+       msg::kInvalid},
       {"too large",
-       [](const Request&, Connection& c) { c.write(http_response(200, std::string(kRankingBodyLimit + 1, ' '))); },
+       [](const Request&, Connection& c) {
+         c.write(http_response(200, std::string(kRankingBodyLimit + 1, ' ')));
+       },
        msg::kTooLarge},
       {"stalls", [](const Request&, Connection& c) { c.pause_ms(5000); }, msg::kRequest},
   };

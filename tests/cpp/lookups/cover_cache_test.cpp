@@ -75,7 +75,8 @@ TEST_F(CoverCache, AnswersFromTheCacheInExtensionOrderWithoutNetwork) {
   const std::string key = ondalume::cover_key(kArtist, kTitle);
   for (const auto& c : cases) {
     fs::remove_all(cache_dir());
-    for (const auto& [extension, bytes] : c.files) write_file(cache_dir() / (key + "." + extension), bytes);
+    for (const auto& [extension, bytes] : c.files)
+      write_file(cache_dir() / (key + "." + extension), bytes);
     CoverServices services(one_cover_answer(), {{"r", {}}});
     auto result = find_song_cover(kArtist, kTitle, services.endpoints(), assets_);
     ASSERT_TRUE(result.ok()) << result.error();
@@ -117,18 +118,26 @@ TEST_F(CoverCache, ReportsSearchFailuresAndAnswersNullForUselessAnswers) {
     return [body](const Request&, Connection& c) { c.write(http_response(200, body)); };
   };
   const Case cases[] = {
-      {"server error", [](const Request&, Connection& c) { c.write(http_response(500, "erro", {}, "Internal")); },
+      {"server error",
+       [](const Request&, Connection& c) { c.write(http_response(500, "erro", {}, "Internal")); },
        std::string(msg::kSearchStatus) + "The requested URL returned error: 500", ""},
-      {"never answers", [](const Request&, Connection& c) { c.pause_ms(5000); }, msg::kSearch, "timed out"},
+      {"never answers", [](const Request&, Connection& c) { c.pause_ms(5000); }, msg::kSearch,
+       "timed out"},
       {"redirect loop",
-       [](const Request& r, Connection& c) { c.write(http_response(307, "", {{"Location", r.target}}, "Again")); },
+       [](const Request& r, Connection& c) {
+         c.write(http_response(307, "", {{"Location", r.target}}, "Again"));
+       },
        msg::kSearch, "redirect"},
-      {"truncated JSON", answering(R"({"recordings":[{"score":100)"), msg::kSearchData, "parse error"},
-      {"not UTF-8", answering("{\"recordings\":[{\"title\":\"Can\xE7\xE3o\"}]}"), msg::kSearchData, "parse error"},
-      {"number too large to hold", answering(R"({"recordings":[{"score":1e999}]})"), msg::kSearchData,
-       "number overflow"},
+      {"truncated JSON", answering(R"({"recordings":[{"score":100)"), msg::kSearchData,
+       "parse error"},
+      {"not UTF-8", answering("{\"recordings\":[{\"title\":\"Can\xE7\xE3o\"}]}"), msg::kSearchData,
+       "parse error"},
+      {"number too large to hold", answering(R"({"recordings":[{"score":1e999}]})"),
+       msg::kSearchData, "number overflow"},
       {"body cut short",
-       [](const Request&, Connection& c) { c.write("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"rec"); },
+       [](const Request&, Connection& c) {
+         c.write("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"rec");
+       },
        msg::kSearchData, "transfer closed"},
       {"no recordings", answering(R"({"count":0})"), "", "null"},
       {"recordings not a list", answering(R"({"recordings":{"0":{}}})"), "", "null"},
@@ -138,7 +147,8 @@ TEST_F(CoverCache, ReportsSearchFailuresAndAnswersNullForUselessAnswers) {
     TestServer search(c.search);
     ondalume::Endpoints endpoints = ondalume::default_endpoints();
     endpoints.musicbrainz = search.base_url();
-    auto result = find_song_cover(kArtist, kTitle, endpoints, assets_, CoverOptions{.request_timeout = 400ms});
+    auto result = find_song_cover(kArtist, kTitle, endpoints, assets_,
+                                  CoverOptions{.request_timeout = 400ms});
     if (c.expected_detail == "null") {
       ASSERT_TRUE(result.ok()) << c.what << ": " << result.error();
       EXPECT_FALSE(result.value().has_value()) << c.what;
@@ -147,8 +157,10 @@ TEST_F(CoverCache, ReportsSearchFailuresAndAnswersNullForUselessAnswers) {
       EXPECT_EQ(result.error(), c.expected_prefix) << c.what;
     } else {
       ASSERT_FALSE(result.ok()) << c.what;
-      EXPECT_TRUE(result.error().starts_with(c.expected_prefix)) << c.what << ": " << result.error();
-      EXPECT_NE(result.error().find(c.expected_detail), std::string::npos) << c.what << ": " << result.error();
+      EXPECT_TRUE(result.error().starts_with(c.expected_prefix))
+          << c.what << ": " << result.error();
+      EXPECT_NE(result.error().find(c.expected_detail), std::string::npos)
+          << c.what << ": " << result.error();
     }
   }
   EXPECT_TRUE(cache_listing().empty());
@@ -198,7 +210,8 @@ TEST_F(CoverCache, AnswersThroughTheCommandTable) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.args << run.err;
     EXPECT_EQ(json::parse(run.out), json::parse(c.output)) << c.args;
   }
-  auto missing_title = testing_support::run_ondalume({"--call", "find_song_cover", R"({"artist":"A"})"}, "", env);
+  auto missing_title =
+      testing_support::run_ondalume({"--call", "find_song_cover", R"({"artist":"A"})"}, "", env);
   EXPECT_EQ(missing_title.exit_code, 1);
   EXPECT_NE(missing_title.out.find("title"), std::string::npos) << missing_title.out;
 }

@@ -38,8 +38,8 @@ struct CoverReply {
   int stall_ms = 0;  // pause before answering
 };
 
-inline json release(const std::string& id, const std::string& title, const json& status = "Official",
-                    const json& primary_type = nullptr) {
+inline json release(const std::string& id, const std::string& title,
+                    const json& status = "Official", const json& primary_type = nullptr) {
   json r = {{"id", id}, {"title", title}, {"status", status}};
   if (!primary_type.is_null()) r["release-group"] = {{"primary-type", primary_type}};
   return r;
@@ -49,7 +49,9 @@ inline json recording(const json& score, const std::string& title, const json& r
   return {{"score", score}, {"title", title}, {"releases", releases}};
 }
 
-inline std::string search_answer(const json& recordings) { return json{{"recordings", recordings}}.dump(); }
+inline std::string search_answer(const json& recordings) {
+  return json{{"recordings", recordings}}.dump();
+}
 
 class CoverServices {
  public:
@@ -59,7 +61,8 @@ class CoverServices {
         }),
         archive([covers](const Request& r, Connection& c) {
           const std::string prefix = "/release/", suffix = "/front-500";
-          std::string id = r.target.substr(prefix.size(), r.target.size() - prefix.size() - suffix.size());
+          std::string id =
+              r.target.substr(prefix.size(), r.target.size() - prefix.size() - suffix.size());
           auto it = covers.find(id);
           if (it == covers.end()) {
             c.write(http_response(404, "", {}, "Not Found"));
@@ -103,8 +106,8 @@ class CoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int counter = 0;
-    data_home_ = fs::temp_directory_path() /
-                 ("ondalume-covers-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    data_home_ = fs::temp_directory_path() / ("ondalume-covers-" + std::to_string(::getpid()) +
+                                              "-" + std::to_string(counter++));
     fs::create_directories(data_home_);
     ::setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
   }

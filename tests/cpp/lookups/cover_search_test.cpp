@@ -55,14 +55,16 @@ class CoverSearch : public CoverTest {};
 
 TEST_F(CoverSearch, SendsTheRecordingQueryEscapedAndFormEncoded) {
   CoverServices services(search_answer(json::array()));
-  auto result = find_song_cover("  Zé & Cia ", " Diga \"Oi\" \\ Agora\t", services.endpoints(), assets_);
+  auto result =
+      find_song_cover("  Zé & Cia ", " Diga \"Oi\" \\ Agora\t", services.endpoints(), assets_);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_FALSE(result.value().has_value());
 
   auto requests = services.search.requests();
   ASSERT_EQ(requests.size(), 1u);
   const auto& request = requests[0];
-  EXPECT_TRUE(request.target.starts_with("/ws/2/recording/?query=recording%3A%22Diga+%5C%22Oi%5C%22+%5C%5C+Agora"))
+  EXPECT_TRUE(request.target.starts_with(
+      "/ws/2/recording/?query=recording%3A%22Diga+%5C%22Oi%5C%22+%5C%5C+Agora"))
       << request.target;
   using Params = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(query_parameters(request.target),
@@ -78,19 +80,21 @@ TEST_F(CoverSearch, TriesMatchingReleasesOnceEachBestRankFirst) {
       recording(89, kTitle, json::array({release("score-89", kTitle)})),
       recording("100", kTitle, json::array({release("score-as-text", kTitle)})),
       recording(100, "Outra Canção", json::array({release("other-song", kTitle)})),
-      recording(95, "CANÇÃO-DO mar!", json::array({
-                    release("bootleg", "Coletânea", "Bootleg"),                // 4
-                    release("album", "Album X", "Official", "Album"),          // 3
-                    release("single", "Single X", "Official", "Single"),       // 2
-                    release("promo", "canção do mar", "Promotion"),            // 1
-                    release("official", "Canção do Mar"),                      // 0
-                    release("no-group", "Y"),                                  // 3
+      recording(95, "CANÇÃO-DO mar!",
+                json::array({
+                    release("bootleg", "Coletânea", "Bootleg"),                      // 4
+                    release("album", "Album X", "Official", "Album"),                // 3
+                    release("single", "Single X", "Official", "Single"),             // 2
+                    release("promo", "canção do mar", "Promotion"),                  // 1
+                    release("official", "Canção do Mar"),                            // 0
+                    release("no-group", "Y"),                                        // 3
                     release("lower-single", "Cancao do Mar", "Official", "single"),  // 3
-                    json{{"id", 5}, {"title", kTitle}, {"status", "Official"}},  // no usable id
+                    json{{"id", 5}, {"title", kTitle}, {"status", "Official"}},      // no usable id
                 })),
-      recording(100, kTitle, json::array({
-                    release("bootleg", kTitle),                                // seen: stays 4
-                    release("lower-official", kTitle, "official"),             // 1
+      recording(100, kTitle,
+                json::array({
+                    release("bootleg", kTitle),                     // seen: stays 4
+                    release("lower-official", kTitle, "official"),  // 1
                 })),
   });
   CoverServices services(search_answer(answer));
@@ -98,8 +102,8 @@ TEST_F(CoverSearch, TriesMatchingReleasesOnceEachBestRankFirst) {
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_FALSE(result.value().has_value());
   EXPECT_EQ(services.asked_releases(),
-            (std::vector<std::string>{"official", "promo", "lower-official", "single", "album", "no-group",
-                                      "lower-single", "bootleg"}));
+            (std::vector<std::string>{"official", "promo", "lower-official", "single", "album",
+                                      "no-group", "lower-single", "bootleg"}));
 }
 
 TEST_F(CoverSearch, TriesNoMoreThanEightReleases) {
@@ -157,8 +161,9 @@ TEST_F(CoverSearch, StoresEachAcceptedImageTypeUnderItsExtension) {
   };
   for (const auto& c : cases) {
     fs::remove_all(cache_dir());
-    CoverServices services(search_answer(json::array({recording(90, kTitle, json::array({release("r", kTitle)}))})),
-                           {{"r", {.content_type = c.content_type, .body = c.body}}});
+    CoverServices services(
+        search_answer(json::array({recording(90, kTitle, json::array({release("r", kTitle)}))})),
+        {{"r", {.content_type = c.content_type, .body = c.body}}});
     auto result = find_song_cover(kArtist, kTitle, services.endpoints(), assets_);
     ASSERT_TRUE(result.ok()) << result.error();
     ASSERT_TRUE(result.value().has_value()) << c.content_type;
@@ -174,11 +179,14 @@ TEST_F(CoverSearch, FailedDownloadsLeaveNoFileBehind) {
   // A folder where the cover file should go makes the final rename fail.
   fs::create_directories(cache_dir() / (key + ".png"));
   std::map<std::string, CoverReply> covers = {
-      {"cut", {.raw = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\nonly a part"}},
+      {"cut",
+       {.raw = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\nonly a "
+               "part"}},
       {"blocked", {.content_type = "image/png", .body = "PNG bytes"}},
   };
   CoverServices services(
-      search_answer(json::array({recording(100, kTitle, json::array({release("cut", kTitle), release("blocked", kTitle)}))})),
+      search_answer(json::array({recording(
+          100, kTitle, json::array({release("cut", kTitle), release("blocked", kTitle)}))})),
       covers);
   auto result = find_song_cover(kArtist, kTitle, services.endpoints(), assets_);
   ASSERT_TRUE(result.ok()) << result.error();
@@ -189,8 +197,8 @@ TEST_F(CoverSearch, FailedDownloadsLeaveNoFileBehind) {
 }
 
 TEST_F(CoverSearch, KeepsAReleaseIdInsideItsPathSegment) {
-  CoverServices services(
-      search_answer(json::array({recording(100, kTitle, json::array({release("../../etc/x?y#z", kTitle)}))})));
+  CoverServices services(search_answer(
+      json::array({recording(100, kTitle, json::array({release("../../etc/x?y#z", kTitle)}))})));
   auto result = find_song_cover(kArtist, kTitle, services.endpoints(), assets_);
   ASSERT_TRUE(result.ok()) << result.error();
   auto requests = services.archive.requests();

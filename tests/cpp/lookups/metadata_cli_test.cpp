@@ -27,7 +27,8 @@ IcyStream titled_stream() {
 const std::string kMissingUrl =
     "argumento invalido `streamUrl` do comando `get_metadata`: campo ausente, esperado texto";
 const std::string kNumberUrl =
-    "argumento invalido `streamUrl` do comando `get_metadata`: tipo invalido numero, esperado texto";
+    "argumento invalido `streamUrl` do comando `get_metadata`: tipo invalido numero, esperado "
+    "texto";
 }  // namespace
 
 TEST(GetMetadataCall, PrintsTheResultOrTheErrorText) {
@@ -40,11 +41,17 @@ TEST(GetMetadataCall, PrintsTheResultOrTheErrorText) {
   const Case cases[] = {
       {{{"streamUrl", server.url()}, {"ignored", true}},
        0,
-       {{"artist", "Artista"}, {"title", "Musica"}, {"raw", "Artista - Musica"},
-        {"station", "Radio Linha"}, {"available", true}, {"source", "icy"}}},
+       {{"artist", "Artista"},
+        {"title", "Musica"},
+        {"raw", "Artista - Musica"},
+        {"station", "Radio Linha"},
+        {"available", true},
+        {"source", "icy"}}},
       {json::object(), 1, kMissingUrl},
       {{{"streamUrl", 5}}, 1, kNumberUrl},
-      {{{"streamUrl", "radio.example/stream"}}, 1, "O stream precisa usar um endereco http ou https."},
+      {{{"streamUrl", "radio.example/stream"}},
+       1,
+       "O stream precisa usar um endereco http ou https."},
   };
   for (const auto& c : cases) {
     auto run = run_ondalume({"--call", "get_metadata", c.args.dump()});
@@ -60,8 +67,10 @@ TEST(GetMetadataStdio, AnswersEachLineByItsId) {
                           "{\"id\":1,\"cmd\":\"get_metadata\",\"args\":{}}\n"
                           "{\"id\":2,\"cmd\":\"get_metadata\",\"args\":{\"streamUrl\":null}}\n"
                           "{\"id\":3,\"cmd\":\"get_metadata\",\"args\":{\"streamUrl\":5}}\n"
-                          "{\"id\":4,\"cmd\":\"get_metadata\",\"args\":{\"streamUrl\":\"" + server.url() + "\"}}\n"
-                          "{\"id\":5,\"cmd\":\"get_metadata\"}\n");
+                          "{\"id\":4,\"cmd\":\"get_metadata\",\"args\":{\"streamUrl\":\"" +
+                              server.url() +
+                              "\"}}\n"
+                              "{\"id\":5,\"cmd\":\"get_metadata\"}\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::map<int, json> answers;
   std::istringstream lines(run.out);
@@ -72,7 +81,8 @@ TEST(GetMetadataStdio, AnswersEachLineByItsId) {
   ASSERT_EQ(answers.size(), 5u) << run.out;
   EXPECT_EQ(answers[1]["err"], kMissingUrl);
   EXPECT_EQ(answers[2]["err"],
-            "argumento invalido `streamUrl` do comando `get_metadata`: tipo invalido null, esperado texto");
+            "argumento invalido `streamUrl` do comando `get_metadata`: tipo invalido null, "
+            "esperado texto");
   EXPECT_EQ(answers[3]["err"], kNumberUrl);
   EXPECT_EQ(answers[4]["ok"]["title"], "Musica");
   EXPECT_EQ(answers[5]["err"], kMissingUrl);

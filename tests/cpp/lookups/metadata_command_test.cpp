@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "context/app_context.hpp"
 #include "app/commands.hpp"
 #include "bridge/dispatcher.hpp"
+#include "context/app_context.hpp"
 #include "lookups/stream_metadata.hpp"
 #include "support/icy_server.hpp"
 
@@ -27,11 +27,13 @@ Reply get_metadata(const json& args) {
   return reply.get();
 }
 
-Reply get_metadata(const std::string& url) { return get_metadata(json{{"streamUrl", url}}); }
+Reply get_metadata(const std::string& url) {
+  return get_metadata(json{{"streamUrl", url}});
+}
 
 OrderedJson metadata(std::string artist, std::string title, std::string raw, std::string station,
-              bool available, std::string source) {
-  return {{"artist", artist}, {"title", title},       {"raw", raw},
+                     bool available, std::string source) {
+  return {{"artist", artist},   {"title", title},         {"raw", raw},
           {"station", station}, {"available", available}, {"source", source}};
 }
 
@@ -45,7 +47,8 @@ IcyStream stream_with_blocks(std::vector<IcyBlock> blocks, size_t metaint = 16) 
 }  // namespace
 
 TEST(GetMetadata, ReadsTitleAndStationFromAnIcy200OkServer) {
-  IcyStream stream = stream_with_blocks({IcyBlock::text("StreamTitle='Artista - Musica';StreamUrl='';")});
+  IcyStream stream =
+      stream_with_blocks({IcyBlock::text("StreamTitle='Artista - Musica';StreamUrl='';")});
   stream.status_line = "ICY 200 OK";
   stream.headers = {{"icy-name", "Radio Teste FM"}, {"icy-br", "128"}};
   IcyServer server(stream);
@@ -53,7 +56,8 @@ TEST(GetMetadata, ReadsTitleAndStationFromAnIcy200OkServer) {
   Reply reply = get_metadata(server.url());
 
   ASSERT_TRUE(reply.ok) << reply.error;
-  EXPECT_EQ(reply.value, metadata("Artista", "Musica", "Artista - Musica", "Radio Teste FM", true, "icy"));
+  EXPECT_EQ(reply.value,
+            metadata("Artista", "Musica", "Artista - Musica", "Radio Teste FM", true, "icy"));
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   const Request& request = requests[0];
@@ -66,7 +70,10 @@ TEST(GetMetadata, ReadsTitleAndStationFromAnIcy200OkServer) {
 TEST(GetMetadata, SkipsBlocksWithoutTitleAndGivesUpAfterThree) {
   // A UTF-16LE title with its byte-order mark; the literal's own length keeps every byte.
   static constexpr char kUtf16le[] =
-      "\xFF\xFE" "S\0t\0r\0e\0a\0m\0T\0i\0t\0l\0e\0=\0'\0" "A\0 \0-\0 \0" "B\0'\0;\0";
+      "\xFF\xFE"
+      "S\0t\0r\0e\0a\0m\0T\0i\0t\0l\0e\0=\0'\0"
+      "A\0 \0-\0 \0"
+      "B\0'\0;\0";
   const std::string utf16le_block(kUtf16le, sizeof kUtf16le - 1);
   struct Case {
     const char* name;
@@ -81,15 +88,17 @@ TEST(GetMetadata, SkipsBlocksWithoutTitleAndGivesUpAfterThree) {
        {IcyBlock::empty(), IcyBlock::empty(), IcyBlock::text("StreamTitle='Terceiro';")},
        metadata("", "Terceiro", "Terceiro", "", true, "icy")},
       {"a fourth block is never read",
-       {IcyBlock::empty(), IcyBlock::text("StreamTitle='  ';"), IcyBlock::text(std::string(16, '\0')),
-        IcyBlock::text("StreamTitle='Quarto';")},
+       {IcyBlock::empty(), IcyBlock::text("StreamTitle='  ';"),
+        IcyBlock::text(std::string(16, '\0')), IcyBlock::text("StreamTitle='Quarto';")},
        metadata("", "", "", "", false, "icy")},
       {"block without the key is the title",
        {IcyBlock::text("StreamUrl='http://radio.example';")},
-       metadata("", "StreamUrl='http://radio.example';", "StreamUrl='http://radio.example';", "", true, "icy")},
+       metadata("", "StreamUrl='http://radio.example';", "StreamUrl='http://radio.example';", "",
+                true, "icy")},
       {"windows-1252 block",
        {IcyBlock::text("StreamTitle='Jo\xE3o \x96 Cora\xE7\xE3o';")},
-       metadata("Jo\xC3\xA3o", "Cora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o \xE2\x80\x93 Cora\xC3\xA7\xC3\xA3o", "", true, "icy")},
+       metadata("Jo\xC3\xA3o", "Cora\xC3\xA7\xC3\xA3o",
+                "Jo\xC3\xA3o \xE2\x80\x93 Cora\xC3\xA7\xC3\xA3o", "", true, "icy")},
       {"UTF-16LE block",
        {IcyBlock::text(utf16le_block)},
        metadata("A", "B", "A - B", "", true, "icy")},
@@ -104,7 +113,8 @@ TEST(GetMetadata, SkipsBlocksWithoutTitleAndGivesUpAfterThree) {
 
 TEST(GetMetadata, UnusableIntervalGivesTheNoIntervalShapeWithoutReadingTheBody) {
   // The body never comes, so any attempt to read it would hang until the time-out.
-  const std::optional<std::string> headers[] = {std::nullopt, "0", "262145", "-16", "+", "dezesseis"};
+  const std::optional<std::string> headers[] = {std::nullopt, "0", "262145",
+                                                "-16",        "+", "dezesseis"};
   for (const auto& header : headers) {
     IcyStream stream;
     stream.metaint_header = header;
@@ -113,7 +123,8 @@ TEST(GetMetadata, UnusableIntervalGivesTheNoIntervalShapeWithoutReadingTheBody) 
     IcyServer server(stream);
     Reply reply = get_metadata(server.url());
     ASSERT_TRUE(reply.ok) << reply.error;
-    EXPECT_EQ(reply.value, metadata("", "", "", "Radio Sem Intervalo", false, "none")) << header.value_or("(none)");
+    EXPECT_EQ(reply.value, metadata("", "", "", "Radio Sem Intervalo", false, "none"))
+        << header.value_or("(none)");
   }
 }
 
@@ -130,7 +141,9 @@ TEST(GetMetadata, IntervalWithSpacesAndPlusSignAndTheLargestIntervalAreRead) {
 
 TEST(GetMetadata, StationNameWithANonAsciiByteIsEmpty) {
   IcyStream stream = stream_with_blocks({IcyBlock::text("StreamTitle='X';")});
-  stream.headers = {{"icy-name", "R\xE1" "dio Cora\xE7\xE3o"}};
+  stream.headers = {{"icy-name",
+                     "R\xE1"
+                     "dio Cora\xE7\xE3o"}};
   IcyServer server(stream);
   Reply reply = get_metadata(server.url());
   ASSERT_TRUE(reply.ok) << reply.error;
@@ -169,7 +182,7 @@ TEST(GetMetadata, RefusesAddressesThatAreNotHttpWithoutConnecting) {
   IcyServer server(stream_with_blocks({IcyBlock::text("StreamTitle='X';")}));
   const std::string port = server.url().substr(std::string("http://").size());
   const std::vector<std::string> urls = {"HTTP://" + port, " http://" + port, "Https://" + port,
-                                         "ftp://" + port, "127.0.0.1", ""};
+                                         "ftp://" + port,  "127.0.0.1",       ""};
   for (const auto& url : urls) {
     Reply reply = get_metadata(url);
     EXPECT_FALSE(reply.ok) << url;
@@ -221,7 +234,8 @@ TEST(GetMetadata, ConnectionFailuresGiveTheHttpClientsTextUnchanged) {
 }
 
 TEST(StreamMetadataReader, OverallTimeoutBeforeTheHeadIsTheClientsTextAndAfterItAReadFailure) {
-  const HttpTimeouts short_timeouts{std::chrono::milliseconds(1000), std::chrono::milliseconds(400)};
+  const HttpTimeouts short_timeouts{std::chrono::milliseconds(1000),
+                                    std::chrono::milliseconds(400)};
   TestServer silent([](const Request&, Connection& c) { c.pause_ms(5000); });
   auto before_head = read_stream_metadata(silent.base_url() + "/stream", short_timeouts);
   ASSERT_FALSE(before_head.ok());
@@ -232,7 +246,9 @@ TEST(StreamMetadataReader, OverallTimeoutBeforeTheHeadIsTheClientsTextAndAfterIt
   IcyServer server(stalling);
   auto in_body = read_stream_metadata(server.url(), short_timeouts);
   ASSERT_FALSE(in_body.ok());
-  EXPECT_EQ(in_body.error().rfind(std::string(metadata_messages::kReadFailed) + "Operation timed out after", 0), 0u)
+  EXPECT_EQ(in_body.error().rfind(
+                std::string(metadata_messages::kReadFailed) + "Operation timed out after", 0),
+            0u)
       << in_body.error();
 }
 

@@ -33,20 +33,40 @@ TEST(IcyInterval, AcceptsOnlyPlainNumbersFrom1To262144) {
     std::optional<unsigned long> interval;
   };
   const Case cases[] = {
-      {"16000", 16000},  {" 16000 ", 16000}, {"\t8\t", 8},       {"+16", 16},
-      {"1", 1},          {"262144", 262144}, {"0", {}},          {"262145", {}},
-      {"-16", {}},       {"+", {}},          {"++16", {}},       {"+ 16", {}},
-      {"", {}},          {"   ", {}},         {"abc", {}},        {"16k", {}},
-      {"1 6", {}},       {"0x10", {}},       {"18446744073709551616", {}},
-      {"99999999999999999999999999", {}},    {"16\x80", {}},     {"16\r", {}},
+      {"16000", 16000},
+      {" 16000 ", 16000},
+      {"\t8\t", 8},
+      {"+16", 16},
+      {"1", 1},
+      {"262144", 262144},
+      {"0", {}},
+      {"262145", {}},
+      {"-16", {}},
+      {"+", {}},
+      {"++16", {}},
+      {"+ 16", {}},
+      {"", {}},
+      {"   ", {}},
+      {"abc", {}},
+      {"16k", {}},
+      {"1 6", {}},
+      {"0x10", {}},
+      {"18446744073709551616", {}},
+      {"99999999999999999999999999", {}},
+      {"16\x80", {}},
+      {"16\r", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(icy::parse_interval(c.header), c.interval) << c.header;
 }
 
 TEST(IcyStationName, KeepsTabAndPrintableAsciiAndRefusesAnythingElse) {
   EXPECT_EQ(icy::station_name("Radio Teste FM\t98.5"), "Radio Teste FM\t98.5");
-  EXPECT_EQ(icy::station_name("R\xE1" "dio"), "");
-  EXPECT_EQ(icy::station_name("R\xC3\xA1" "dio"), "");
+  EXPECT_EQ(icy::station_name("R\xE1"
+                              "dio"),
+            "");
+  EXPECT_EQ(icy::station_name("R\xC3\xA1"
+                              "dio"),
+            "");
   EXPECT_EQ(icy::station_name("Radio\x7F"), "");
 }
 
@@ -60,7 +80,8 @@ TEST(IcyBlock, DecodesAndExtractsTheStreamTitle) {
       {"usual block", padded("StreamTitle='Artista - Musica';StreamUrl='';"), "Artista - Musica"},
       {"lower-case key", padded("streamtitle='a';"), "a"},
       {"upper-case key", padded("STREAMTITLE='B';"), "B"},
-      {"no StreamTitle key: the whole text", padded("StreamUrl='http://x';"), "StreamUrl='http://x';"},
+      {"no StreamTitle key: the whole text", padded("StreamUrl='http://x';"),
+       "StreamUrl='http://x';"},
       {"no terminator: to the end", padded("StreamTitle='Sem fim"), "Sem fim"},
       {"apostrophe inside the value", padded("StreamTitle='It's';"), "It's"},
       {"first key wins", padded("StreamTitle='X';StreamTitle='Y';"), "X"},
@@ -76,7 +97,8 @@ TEST(IcyBlock, DecodesAndExtractsTheStreamTitle) {
       {"UTF-16BE", utf16_block("Samba - Enredo", true), "Samba - Enredo"},
       {"all NUL bytes", std::string(32, '\0'), ""},
       {"NUL first", padded(std::string("\0StreamTitle='X';", 17)), ""},
-      {"bytes after the padding dropped", std::string("StreamTitle='A';\0StreamTitle='B';", 34), "A"},
+      {"bytes after the padding dropped", std::string("StreamTitle='A';\0StreamTitle='B';", 34),
+       "A"},
       {"spaces only", padded("   "), ""},
   };
   for (const auto& c : cases)

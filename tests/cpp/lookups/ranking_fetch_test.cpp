@@ -1,6 +1,7 @@
 // `get_top_songs` against a ranking server on loopback: the request it makes, the size
 // limit, and how each way a server can fail is reported.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
-#include <unistd.h>
 
 #include "lookups/daily_ranking.hpp"
 #include "support/run_program.hpp"
@@ -78,21 +78,27 @@ TEST(RankingFetch, ReportsEachServerFailureInItsOwnWords) {
     std::string expected_prefix;
     std::string expected_detail;  // a piece of the client's own text, or "" for an exact match
   };
-  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n";
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n";
   const Case cases[] = {
-      {"not found", [](const Request&, Connection& c) { c.write(http_response(404, "nada", {}, "Not Found")); },
+      {"not found",
+       [](const Request&, Connection& c) { c.write(http_response(404, "nada", {}, "Not Found")); },
        std::string(msg::kStatus) + "The requested URL returned error: 404", ""},
       {"server error",
        [](const Request&, Connection& c) { c.write(http_response(503, "", {}, "Unavailable")); },
        std::string(msg::kStatus) + "The requested URL returned error: 503", ""},
       {"redirect loop",
-       [](const Request& r, Connection& c) { c.write(http_response(302, "", {{"Location", r.target}}, "Found")); },
+       [](const Request& r, Connection& c) {
+         c.write(http_response(302, "", {{"Location", r.target}}, "Found"));
+       },
        msg::kRequest, "redirect"},
       {"closes before answering", [](const Request&, Connection&) {}, msg::kRequest, "Empty reply"},
-      {"never answers", [](const Request&, Connection& c) { c.pause_ms(5000); }, msg::kRequest, "timed out"},
+      {"never answers", [](const Request&, Connection& c) { c.pause_ms(5000); }, msg::kRequest,
+       "timed out"},
       {"body cut short", [head](const Request&, Connection& c) { c.write(head + "{\"items\":"); },
        msg::kRead, "transfer closed"},
-      {"body stalls", [head](const Request&, Connection& c) {
+      {"body stalls",
+       [head](const Request&, Connection& c) {
          c.write(head + "{\"items\":");
          c.pause_ms(5000);
        },
@@ -106,8 +112,10 @@ TEST(RankingFetch, ReportsEachServerFailureInItsOwnWords) {
     if (c.expected_detail.empty()) {
       EXPECT_EQ(result.error(), c.expected_prefix) << c.what;
     } else {
-      EXPECT_TRUE(result.error().starts_with(c.expected_prefix)) << c.what << ": " << result.error();
-      EXPECT_NE(result.error().find(c.expected_detail), std::string::npos) << c.what << ": " << result.error();
+      EXPECT_TRUE(result.error().starts_with(c.expected_prefix))
+          << c.what << ": " << result.error();
+      EXPECT_NE(result.error().find(c.expected_detail), std::string::npos)
+          << c.what << ": " << result.error();
     }
   }
 
@@ -155,7 +163,8 @@ TEST(RankingFetch, StopsReadingAsSoonAsTheBodyPassesTheLimit) {
   constexpr size_t kOffered = 200u << 20;
   std::atomic<size_t> written{0};
   TestServer server([&written](const Request&, Connection& c) {
-    if (!c.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n")) return;
+    if (!c.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"))
+      return;
     const std::string chunk(64 << 10, ' ');
     while (written < kOffered && c.write(chunk)) written += chunk.size();
   });
@@ -168,10 +177,13 @@ TEST(RankingFetch, StopsReadingAsSoonAsTheBodyPassesTheLimit) {
 }
 
 TEST(RankingFetch, AnswersThroughTheCommandTable) {
-  TestServer server(serve_body(R"({"label":"Hoje","items":[{"rank":1,"name":"Artista - Musica","plays":3}]})"));
-  auto file = std::filesystem::temp_directory_path() / ("ranking-endpoints-" + std::to_string(::getpid()) + ".json");
+  TestServer server(
+      serve_body(R"({"label":"Hoje","items":[{"rank":1,"name":"Artista - Musica","plays":3}]})"));
+  auto file = std::filesystem::temp_directory_path() /
+              ("ranking-endpoints-" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << nlohmann::json{{"api", server.base_url()}}.dump();
-  auto run = testing_support::run_ondalume({"--endpoints", file.string(), "--call", "get_top_songs", "{}"});
+  auto run = testing_support::run_ondalume(
+      {"--endpoints", file.string(), "--call", "get_top_songs", "{}"});
   std::filesystem::remove(file);
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   auto answer = nlohmann::json::parse(run.out);

@@ -11,7 +11,9 @@ namespace msg = ranking_messages;
 
 namespace {
 
-std::string document_with_items(const std::string& items) { return R"({"items":[)" + items + "]}"; }
+std::string document_with_items(const std::string& items) {
+  return R"({"items":[)" + items + "]}";
+}
 
 // The items of a successful parse, as the UI receives them.
 json parsed_items(const std::string& body) {
@@ -66,21 +68,29 @@ TEST(RankingParse, ConvertsEachUsableEntry) {
        R"({"rank":18446744073709551615,"artist":"A","title":"B","plays":18446744073709551615,"previousRank":0})"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(parsed_items(document_with_items(c.entry)), json::array({json::parse(c.expected)})) << c.entry;
+    EXPECT_EQ(parsed_items(document_with_items(c.entry)), json::array({json::parse(c.expected)}))
+        << c.entry;
 }
 
 TEST(RankingParse, DropsUnusableEntriesSilently) {
   const char* unusable[] = {
-      R"({"rank":3.0,"name":"A - B"})",   R"({"rank":1e2,"name":"A - B"})",
-      R"({"rank":-1,"name":"A - B"})",    R"({"rank":-0,"name":"A - B"})",
-      R"({"rank":"1","name":"A - B"})",   R"({"name":"A - B"})",
+      R"({"rank":3.0,"name":"A - B"})",
+      R"({"rank":1e2,"name":"A - B"})",
+      R"({"rank":-1,"name":"A - B"})",
+      R"({"rank":-0,"name":"A - B"})",
+      R"({"rank":"1","name":"A - B"})",
+      R"({"name":"A - B"})",
       R"({"rank":18446744073709551616,"name":"A - B"})",
-      R"({"rank":1,"name":"   "})",       R"({"rank":1,"name":"\u2003\u00a0"})",
-      R"({"rank":1})",                    R"({"rank":1,"name":5})",
-      R"("A - B")",                       R"(null)",
+      R"({"rank":1,"name":"   "})",
+      R"({"rank":1,"name":"\u2003\u00a0"})",
+      R"({"rank":1})",
+      R"({"rank":1,"name":5})",
+      R"("A - B")",
+      R"(null)",
   };
   for (const char* entry : unusable) {
-    std::string body = document_with_items(std::string(entry) + R"(,{"rank":9,"name":"Fica - Aqui"})");
+    std::string body =
+        document_with_items(std::string(entry) + R"(,{"rank":9,"name":"Fica - Aqui"})");
     EXPECT_EQ(ranks_of(parsed_items(body)), std::vector<uint64_t>{9}) << entry;
   }
 }
@@ -95,7 +105,8 @@ TEST(RankingParse, KeepsAWindowOfTheFirstTwentyEntriesAsSent) {
   EXPECT_EQ(ranks_of(parsed_items(body)), expected);
 
   // Ranks are passed on as sent, not renumbered.
-  EXPECT_EQ(ranks_of(parsed_items(document_with_items(R"({"rank":7,"name":"A - B"},{"rank":3,"name":"C - D"})"))),
+  EXPECT_EQ(ranks_of(parsed_items(
+                document_with_items(R"({"rank":7,"name":"A - B"},{"rank":3,"name":"C - D"})"))),
             (std::vector<uint64_t>{7, 3}));
 }
 
@@ -108,9 +119,11 @@ TEST(RankingParse, ReadsTheCaptionsAndFallsBackToEmptyValues) {
   EXPECT_EQ(out["generatedAt"], "2024-05-01T10:00:00-03:00");
   EXPECT_EQ(out["totalPlays"], 1234u);
 
-  for (const char* document : {R"({"items":[{"rank":1,"name":"A - B"}]})",
-                               R"({"label":5,"generated_at":null,"total_plays":1.5e3,"items":[{"rank":1,"name":"A - B"}]})",
-                               R"({"label":[],"generated_at":{},"total_plays":-3,"items":[{"rank":1,"name":"A - B"}]})"}) {
+  for (
+      const char* document :
+      {R"({"items":[{"rank":1,"name":"A - B"}]})",
+       R"({"label":5,"generated_at":null,"total_plays":1.5e3,"items":[{"rank":1,"name":"A - B"}]})",
+       R"({"label":[],"generated_at":{},"total_plays":-3,"items":[{"rank":1,"name":"A - B"}]})"}) {
     auto bare = parse_ranking(document);
     ASSERT_TRUE(bare.ok()) << document;
     json value = bare.value();
@@ -154,8 +167,8 @@ TEST(RankingParse, ReportsANumberTooLargeToHoldAsAnInvalidDocument) {
 
 TEST(RankingParse, ReportsMalformedJsonWithTheParserText) {
   const std::string cases[] = {
-      R"({"items":[{"rank":1,"name":"A - B"})",              // truncated
-      std::string(100000, '['),                              // nested deep, never closed
+      R"({"items":[{"rank":1,"name":"A - B"})",               // truncated
+      std::string(100000, '['),                               // nested deep, never closed
       "{\"items\":[{\"rank\":1,\"name\":\"Jos\xE9 - B\"}]}",  // windows-1252 byte, not UTF-8
       "",
   };

@@ -24,15 +24,18 @@ TEST(RecordingCommands, TheFirstBadKeyInTableOrderIsNamedAndNothingStarts) {
       {"start_recording", nlohmann::json::object(), "radioName"},
       {"start_recording", {{"radioName", "R"}, {"streamUrl", 5}}, "streamUrl"},
       {"start_recording", {{"radioName", "R"}, {"streamUrl", "http://127.0.0.1:9/"}}, "outputDir"},
-      {"trim_recording", {{"inputPath", tom}, {"startSeconds", "1"}, {"endSeconds", 2}}, "startSeconds"},
+      {"trim_recording",
+       {{"inputPath", tom}, {"startSeconds", "1"}, {"endSeconds", 2}},
+       "startSeconds"},
       {"trim_recording", {{"inputPath", tom}, {"startSeconds", 1}}, "endSeconds"},
       {"list_recordings", {{"outputDir", nullptr}}, "outputDir"},
       {"delete_recording", {{"path", tom}}, "inputPath"},
       {"open_recordings_folder", nlohmann::json::object(), "outputDir"},
   };
   for (const auto& c : cases) {
-    auto run = run_ondalume({"--call", c.command, c.args.dump()}, "",
-                            {{"ONDALUME_FFMPEG", program.string()}, {"PATH", (dir / "none").string()}});
+    auto run =
+        run_ondalume({"--call", c.command, c.args.dump()}, "",
+                     {{"ONDALUME_FFMPEG", program.string()}, {"PATH", (dir / "none").string()}});
     EXPECT_EQ(run.exit_code, 1) << c.command << c.args;
     std::string error = nlohmann::json::parse(run.out).get<std::string>();
     EXPECT_NE(error.find(std::string("`") + c.named_key + "`"), std::string::npos) << error;

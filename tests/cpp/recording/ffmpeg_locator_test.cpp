@@ -1,7 +1,8 @@
 // Where FFmpeg is looked for, first match wins.
+#include "recording/ffmpeg_locator.hpp"
+
 #include <gtest/gtest.h>
 
-#include "recording/ffmpeg_locator.hpp"
 #include "recording/recording_fixture.hpp"
 
 using namespace ondalume;

@@ -1,7 +1,8 @@
 // How recordings are named from a station name and the local time.
+#include "recording/file_names.hpp"
+
 #include <gtest/gtest.h>
 
-#include "recording/file_names.hpp"
 #include "recording/recording_fixture.hpp"
 
 using namespace ondalume;

@@ -30,8 +30,9 @@ fs::path write_xdg_open(const fs::path& folder) {
   // The pid file appears whole (renamed into place), so a reader never sees it empty; PATH
   // holds only this folder, hence /bin/mv.
   const std::string pid = (folder / "pid").string();
-  write_file(folder / "xdg-open", "#!/bin/sh\necho 'abrindo...'\nprintf '%s' \"$1\" > '" + (folder / "opened").string() +
-                                      "'\necho $$ > '" + pid + ".part' && /bin/mv '" + pid + ".part' '" + pid + "'\n");
+  write_file(folder / "xdg-open", "#!/bin/sh\necho 'abrindo...'\nprintf '%s' \"$1\" > '" +
+                                      (folder / "opened").string() + "'\necho $$ > '" + pid +
+                                      ".part' && /bin/mv '" + pid + ".part' '" + pid + "'\n");
   fs::permissions(folder / "xdg-open", fs::perms::owner_all);
   return folder;
 }
@@ -47,9 +48,9 @@ bool wait_for(const fs::path& file) {
 TEST(RecordingsFolder, AnythingButAnAbsolutePathSelectsDownloadsOndalumeAndFoldersAreCreated) {
   for (const char* setting : {"", "Downloads\\Ondalume", "gravacoes/minhas"}) {
     ScratchDir home;
-    auto run = run_ondalume({"--call", "list_recordings", nlohmann::json({{"outputDir", setting}}).dump()},
-                            "", {{"HOME", home.path().string()},
-                                 {"XDG_CONFIG_HOME", (home / "config").string()}});
+    auto run = run_ondalume(
+        {"--call", "list_recordings", nlohmann::json({{"outputDir", setting}}).dump()}, "",
+        {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", (home / "config").string()}});
     EXPECT_EQ(run.exit_code, 0) << setting << run.out << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array());
     EXPECT_TRUE(fs::is_directory(home / "Downloads" / "Ondalume")) << setting;
@@ -73,14 +74,17 @@ TEST(RecordingsFolder, TheDefaultFollowsTheDownloadsFolderTheDesktopNames) {
   const fs::path h = home.path();
   const std::pair<const char*, fs::path> cases[] = {
       {nullptr, h / "Downloads"},  // no user-dirs.dirs at all
-      {"# escrito por xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Musicas\"\nXDG_DOWNLOAD_DIR=\"$HOME/Baixados\"\n",
+      {"# escrito por "
+       "xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Musicas\"\nXDG_DOWNLOAD_DIR=\"$HOME/"
+       "Baixados\"\n",
        h / "Baixados"},
       {"XDG_DOWNLOAD_DIR=\"/srv/arquivos\"\n", "/srv/arquivos"},
       {"  XDG_DOWNLOAD_DIR = \"$HOME/Meus \\\"downloads\\\"\"\n", h / "Meus \"downloads\""},
       {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", h},  // the home folder itself, as xdg-user-dirs writes it
       {"XDG_DOWNLOAD_DIR=\"$HOME/Baixados\"\nXDG_DOWNLOAD_DIR=\"$HOME/Novos\"\n", h / "Novos"},
       // what xdg-user-dirs never writes names no folder
-      {"XDG_DOWNLOAD_DIR=\"Baixados\"\nXDG_DOWNLOAD_DIR=\"$HOMEBaixados\"\nXDG_DOWNLOAD_DIR=\"$HOME/sem fim\n"
+      {"XDG_DOWNLOAD_DIR=\"Baixados\"\nXDG_DOWNLOAD_DIR=\"$HOMEBaixados\"\nXDG_DOWNLOAD_DIR=\"$"
+       "HOME/sem fim\n"
        "XDG_DOWNLOAD_DIRS=\"/outro\"\n",
        h / "Downloads"},
   };
@@ -100,13 +104,10 @@ TEST(RecordingsList, OnlyMp3FilesNewestFirstWithListingSizesAndLocalMinutes) {
   write_file(dir / "secret.txt", "not a recording");
   fs::create_symlink(dir / "secret.txt", folder / "link.mp3");
   const std::pair<const char*, std::int64_t> files[] = {
-      {"a.MP3", 1714583159},      // 01/05/2024 14:05 at UTC-3
-      {"b.mp3", 1714583159 + 3600},
-      {"old.Mp3", -86400 * 400},  // before 1970: sorts last
-      {"same1.mp3", 1700000000},
-      {"same2.mp3", 1700000000},
-      {"c.wav", 1800000000},
-      {"d.mp3.txt", 1800000000},
+      {"a.MP3", 1714583159},                                    // 01/05/2024 14:05 at UTC-3
+      {"b.mp3", 1714583159 + 3600}, {"old.Mp3", -86400 * 400},  // before 1970: sorts last
+      {"same1.mp3", 1700000000},    {"same2.mp3", 1700000000},
+      {"c.wav", 1800000000},        {"d.mp3.txt", 1800000000},
   };
   int size = 1;
   for (const auto& [name, time] : files) {
@@ -147,10 +148,12 @@ TEST(RecordingsDelete, OnlyAnExistingMp3FileIsDeleted) {
   write_file(dir / "Tom.MP3", "audio");
   write_file(dir / "Tom.wav", "audio");
   fs::create_directories(dir / "folder.mp3");
-  for (const fs::path& bad : {dir / "missing.mp3", dir / "folder.mp3", dir / "Tom.wav", fs::path()}) {
+  for (const fs::path& bad :
+       {dir / "missing.mp3", dir / "folder.mp3", dir / "Tom.wav", fs::path()}) {
     auto refused = delete_recording(bad.string());
     ASSERT_FALSE(refused) << bad;
-    EXPECT_EQ(refused.error(), "A grava\u00e7\u00e3o selecionada n\u00e3o \u00e9 um arquivo MP3 v\u00e1lido.");
+    EXPECT_EQ(refused.error(),
+              "A grava\u00e7\u00e3o selecionada n\u00e3o \u00e9 um arquivo MP3 v\u00e1lido.");
   }
   EXPECT_TRUE(fs::exists(dir / "folder.mp3"));
   EXPECT_TRUE(fs::exists(dir / "Tom.wav"));
@@ -194,5 +197,6 @@ TEST(RecordingsOpen, ThroughTheCommandTheDefaultFolderIsOpenedOrTheStartFailureS
   auto failed = run_ondalume({"--call", "open_recordings_folder", R"({"outputDir":""})"}, "",
                              with_path((home / "nowhere").string()));
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_EQ(nlohmann::json::parse(failed.out), "Nao foi possivel abrir a pasta: No such file or directory");
+  EXPECT_EQ(nlohmann::json::parse(failed.out),
+            "Nao foi possivel abrir a pasta: No such file or directory");
 }

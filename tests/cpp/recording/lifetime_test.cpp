@@ -1,8 +1,8 @@
 // A recording's FFmpeg lives as long as the program that started it: not longer (it must
 // not record on with nobody left to stop it), and not shorter (the thread that started it
 // may end long before the recording does).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
-#include <stdexcept>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <thread>
 
 #include "recording/recorder.hpp"
@@ -67,10 +67,10 @@ KilledProgram record_then_kill(const std::string& url, const fs::path& folder,
   KilledProgram outcome;
   OrphansComeHere orphans;
   StdioProgram ondalume;
-  ondalume.send({{"id", 1},
-                 {"cmd", "start_recording"},
-                 {"args", {{"radioName", "Nova FM"}, {"streamUrl", url},
-                           {"outputDir", folder.string()}}}});
+  ondalume.send(
+      {{"id", 1},
+       {"cmd", "start_recording"},
+       {"args", {{"radioName", "Nova FM"}, {"streamUrl", url}, {"outputDir", folder.string()}}}});
   auto answer = ondalume.next_line(20s);
   EXPECT_TRUE(answer.contains("ok")) << answer;
   if (!answer.contains("ok")) return outcome;
@@ -112,8 +112,8 @@ TEST(RecordingLifetime, WhenTheProgramIsKilledItsFfmpegFinishesThePlayableFileWi
   ScratchDir dir;
   ScopedEnv program("ONDALUME_FFMPEG", std::nullopt);
   Mp3StreamServer radio(tone(dir), 128);
-  auto killed = record_then_kill(radio.url(), dir / "rec",
-                                 [&] { ASSERT_TRUE(radio.wait_until_sent(4.0)); });
+  auto killed =
+      record_then_kill(radio.url(), dir / "rec", [&] { ASSERT_TRUE(radio.wait_until_sent(4.0)); });
   ASSERT_TRUE(killed.ffmpeg) << "FFmpeg still records 10 s after the program was killed";
   EXPECT_TRUE(WIFEXITED(*killed.ffmpeg)) << "FFmpeg finished by itself, not killed by a signal";
   std::this_thread::sleep_for(200ms);  // the radio notices the closed connection

@@ -36,7 +36,8 @@ IcyStream station_with_three_songs(const fs::path& dir) {
   for (int block = 0; block < 60; ++block) {
     std::string title = block < 9    ? "Ana & \"Banda\" - Primeira"
                         : block < 19 ? "Zé – Canção d'água"
-                                     : "Linha\tcom\x01" "controle - Terceira";
+                                     : "Linha\tcom\x01"
+                                       "controle - Terceira";
     stream.blocks.push_back(IcyBlock::text("StreamTitle='" + title + "';"));
   }
   return stream;
@@ -88,7 +89,8 @@ TEST(RecordedSongs, TitlesBecomeChaptersWithinTwoSecondsOfTheChangeAndASongIsCut
   EXPECT_EQ(copy.chapters[0].start, 0);
   EXPECT_EQ(copy.chapters[0].title, "Zé – Canção d'água");
 
-  auto elsewhere = ondalume.call(5, "get_recording_markers", {{"inputPath", (dir / "tom.mp3").string()}});
+  auto elsewhere =
+      ondalume.call(5, "get_recording_markers", {{"inputPath", (dir / "tom.mp3").string()}});
   EXPECT_TRUE(elsewhere.contains("err")) << "only recordings are read";
   EXPECT_EQ(ondalume.finish(), 0);
 }
@@ -108,8 +110,10 @@ TEST(RecordedSongs, AStationWithoutTitlesGivesARecordingWithItsTagsAndNoMarkers)
   EXPECT_TRUE(probed.chapters.empty());
   EXPECT_EQ(probed.album, "Rádio Teste");
   StdioProgram again({{"ONDALUME_FFMPEG", ""}});
-  ASSERT_TRUE(again.call(1, "list_recordings", {{"outputDir", (dir / "gravacoes").string()}}).contains("ok"));
-  EXPECT_EQ(again.call(2, "get_recording_markers", {{"inputPath", path}})["ok"], nlohmann::json::array());
+  ASSERT_TRUE(again.call(1, "list_recordings", {{"outputDir", (dir / "gravacoes").string()}})
+                  .contains("ok"));
+  EXPECT_EQ(again.call(2, "get_recording_markers", {{"inputPath", path}})["ok"],
+            nlohmann::json::array());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The recorder: FFmpeg started on a stream with the recording's arguments, one recording
 // at a time, stopped cleanly with "q".
+#include "recording/recorder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include "core/asset_scope.hpp"
 #include "recording/file_names.hpp"
 #include "recording/messages.hpp"
-#include "recording/recorder.hpp"
 #include "recording/recording_fixture.hpp"
 #include "recording/recordings_library.hpp"
 
@@ -64,10 +65,26 @@ TEST_F(StandInRecorder, StartsFfmpegWithTheRecordingArgumentsEachAsOneArgument) 
 
   auto runs = logged_runs(dir.path());
   ASSERT_EQ(runs.size(), 1u);
-  const std::vector<std::string> expected = {
-      "-hide_banner", "-loglevel", "error", "-y", "-reconnect", "1", "-reconnect_streamed", "1",
-      "-reconnect_delay_max", "8", "-i", url, "-vn", "-c:a", "libmp3lame", "-b:a", "192k",
-      "-flush_packets", "1", expected_path};
+  const std::vector<std::string> expected = {"-hide_banner",
+                                             "-loglevel",
+                                             "error",
+                                             "-y",
+                                             "-reconnect",
+                                             "1",
+                                             "-reconnect_streamed",
+                                             "1",
+                                             "-reconnect_delay_max",
+                                             "8",
+                                             "-i",
+                                             url,
+                                             "-vn",
+                                             "-c:a",
+                                             "libmp3lame",
+                                             "-b:a",
+                                             "192k",
+                                             "-flush_packets",
+                                             "1",
+                                             expected_path};
   EXPECT_EQ(runs[0], expected);
 }
 
@@ -111,7 +128,8 @@ TEST_F(StandInRecorder, AFfmpegThatEndsByItselfIsReportedOnceAndTheNextStartWork
     std::lock_guard lock(reported);
     reports.push_back(finished);
   };
-  use(StandIn().creating_output().failing(1, "[http @ 0x55d5] HTTP error 404\nServer returned 404 Not Found\n"));
+  use(StandIn().creating_output().failing(
+      1, "[http @ 0x55d5] HTTP error 404\nServer returned 404 Not Found\n"));
   auto first = start();
   ASSERT_TRUE(first) << first.error();
   EXPECT_TRUE(becomes_idle(state));
@@ -156,8 +174,9 @@ TEST_F(StandInRecorder, ARecordingNeverOverwritesAnEarlierOneOfTheSameMinute) {
 
 TEST_F(StandInRecorder, AddressesThatAreNotHttpAreRefusedBeforeAnythingIsCreated) {
   use(StandIn().waiting_for_q());
-  for (const char* url : {"HTTP://radio.example/live", " http://radio.example/live",
-                          "rtmp://radio.example/live", "http:/radio.example", "", "file:///etc/passwd"}) {
+  for (const char* url :
+       {"HTTP://radio.example/live", " http://radio.example/live", "rtmp://radio.example/live",
+        "http:/radio.example", "", "file:///etc/passwd"}) {
     auto refused = start(url);
     ASSERT_FALSE(refused) << url;
     EXPECT_EQ(refused.error(), text::kStreamNotHttp) << url;
@@ -214,15 +233,16 @@ TEST_F(RealFfmpegRecorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
   Mp3StreamServer& radio = station_sending(8);
   const std::time_t now = std::time(nullptr);
 
-  auto path = start_recording(state, "R\u00e1dio: Teste", radio.url(), (dir / "rec").string(),
-                              {}, now);
+  auto path =
+      start_recording(state, "R\u00e1dio: Teste", radio.url(), (dir / "rec").string(), {}, now);
   ASSERT_TRUE(path) << path.error();
   ASSERT_TRUE(radio.wait_until_sent(3.0));
   EXPECT_TRUE(is_recording(state));
   ASSERT_TRUE(stop_recording(state));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server notices the close
 
-  EXPECT_EQ(fs::path(path.value()), dir / "rec" / (recording_stem("R\u00e1dio: Teste", now) + ".mp3"));
+  EXPECT_EQ(fs::path(path.value()),
+            dir / "rec" / (recording_stem("R\u00e1dio: Teste", now) + ".mp3"));
   auto file = probe(path.value());
   ASSERT_TRUE(file.ok);
   EXPECT_EQ(file.format, "mp3");
@@ -252,4 +272,3 @@ TEST_F(RealFfmpegRecorder, AStopRightAfterTheStartWaitsForTheFirstAudio) {
   ASSERT_TRUE(file.ok);
   EXPECT_GT(file.duration, 0.0);
 }
-

@@ -5,12 +5,12 @@
 #include <signal.h>
 #include <sys/mount.h>
 
-#include <mutex>
-#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "recording/recording_fixture.hpp"
@@ -52,10 +52,10 @@ size_t files_in(const fs::path& folder) {
 
 TEST(RecordingEnds, AStartThatCannotRecordIsReportedWithItsCauseAndLeavesNoFile) {
   ScratchDir dir;
-  testing_support::TestServer missing([](const testing_support::Request&,
-                                         testing_support::Connection& connection) {
-    connection.write(testing_support::http_response(404, "", {}, "Not Found"));
-  });
+  testing_support::TestServer missing(
+      [](const testing_support::Request&, testing_support::Connection& connection) {
+        connection.write(testing_support::http_response(404, "", {}, "Not Found"));
+      });
   const std::string closed_port = "http://127.0.0.1:1/live";
   const fs::path no_encoder = write_stand_in(
       dir / "no-encoder", StandIn().creating_output().failing(1, "Unknown encoder libmp3lame\n"));
@@ -66,9 +66,13 @@ TEST(RecordingEnds, AStartThatCannotRecordIsReportedWithItsCauseAndLeavesNoFile)
     std::string cause;
   };
   const Case cases[] = {
-      {"404", missing.base_url() + "/live", "", missing.base_url() + "/live: Server returned 404 Not Found"},
-      {"refused", closed_port, "", "Connection to tcp://127.0.0.1:1 failed: Connection refused; " + closed_port + ": Connection refused"},
-      {"no encoder", missing.base_url() + "/live", no_encoder.string(), "Unknown encoder libmp3lame"},
+      {"404", missing.base_url() + "/live", "",
+       missing.base_url() + "/live: Server returned 404 Not Found"},
+      {"refused", closed_port, "",
+       "Connection to tcp://127.0.0.1:1 failed: Connection refused; " + closed_port +
+           ": Connection refused"},
+      {"no encoder", missing.base_url() + "/live", no_encoder.string(),
+       "Unknown encoder libmp3lame"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,28 +97,29 @@ TEST(RecordingEnds, AStreamThatEndsKeepsWhatWasRecordedAndTheNextStartWorks) {
   // find nothing there.
   std::mutex mutex;
   std::optional<std::chrono::steady_clock::time_point> on_air_until;
-  testing_support::TestServer radio([&](const testing_support::Request&,
-                                        testing_support::Connection& connection) {
-    std::chrono::steady_clock::time_point until;
-    {
-      std::lock_guard lock(mutex);
-      if (!on_air_until) on_air_until = std::chrono::steady_clock::now() + 3s;
-      until = *on_air_until;
-    }
-    if (std::chrono::steady_clock::now() >= until) {
-      connection.write(testing_support::http_response(404, "", {}, "Not Found"));
-      return;
-    }
-    connection.write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
-    const size_t slice = 128 * 1000 / 8 / 10;
-    for (size_t sent = 0; std::chrono::steady_clock::now() < until; sent += slice) {
-      if (!connection.write(mp3.substr(sent % (mp3.size() - slice), slice))) return;
-      if (!connection.pause_ms(100)) return;
-    }
-  });
+  testing_support::TestServer radio(
+      [&](const testing_support::Request&, testing_support::Connection& connection) {
+        std::chrono::steady_clock::time_point until;
+        {
+          std::lock_guard lock(mutex);
+          if (!on_air_until) on_air_until = std::chrono::steady_clock::now() + 3s;
+          until = *on_air_until;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+          connection.write(testing_support::http_response(404, "", {}, "Not Found"));
+          return;
+        }
+        connection.write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+        const size_t slice = 128 * 1000 / 8 / 10;
+        for (size_t sent = 0; std::chrono::steady_clock::now() < until; sent += slice) {
+          if (!connection.write(mp3.substr(sent % (mp3.size() - slice), slice))) return;
+          if (!connection.pause_ms(100)) return;
+        }
+      });
   const fs::path folder = dir / "rec";
   StdioProgram ondalume({{"ONDALUME_FFMPEG", ""}});
-  auto started = ondalume.call(1, "start_recording", start_args(radio.base_url() + "/live", folder));
+  auto started =
+      ondalume.call(1, "start_recording", start_args(radio.base_url() + "/live", folder));
   ASSERT_TRUE(started.contains("ok")) << started;
   const std::string path = started["ok"];
   const std::string message = ended_message(ondalume, path, 30s);
@@ -139,7 +144,8 @@ TEST(RecordingEnds, AKilledFfmpegIsReportedAndItsFilePlaysWhatWasRecorded) {
   StdioProgram ondalume({{"ONDALUME_FFMPEG", ""}});
   EXPECT_EQ(ondalume.call(1, "get_recording", nlohmann::json::object())["ok"], nullptr);
   const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
   auto started = ondalume.call(2, "start_recording", start_args(radio.url(), dir / "rec"));
   ASSERT_TRUE(started.contains("ok")) << started;
   const std::string path = started["ok"];
@@ -170,12 +176,14 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
   ScratchDir dir;
   const fs::path folder = dir / "Gravacoes";
   fs::create_directories(folder / "sub");
-  for (const fs::path& file : {dir / "outside.mp3", folder / "a.mp3", folder / "b.mp3",
-                               folder / "sub" / "c.mp3"})
+  for (const fs::path& file :
+       {dir / "outside.mp3", folder / "a.mp3", folder / "b.mp3", folder / "sub" / "c.mp3"})
     write_file(file, "x");
-  const fs::path program = write_stand_in(dir / "ffmpeg", StandIn().creating_output().waiting_for_q());
+  const fs::path program =
+      write_stand_in(dir / "ffmpeg", StandIn().creating_output().waiting_for_q());
   StdioProgram ondalume({{"ONDALUME_FFMPEG", program.string()}});
-  const std::string refused = "A gravacao selecionada nao esta em uma pasta de gravacoes do Ondalume.";
+  const std::string refused =
+      "A gravacao selecionada nao esta em uma pasta de gravacoes do Ondalume.";
   auto del = [&](int id, const fs::path& path) {
     return ondalume.call(id, "delete_recording", {{"inputPath", path.string()}});
   };
@@ -187,8 +195,9 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
   int id = 10;
   for (const auto& path : outside_cases) {
     EXPECT_EQ(del(++id, path)["err"], refused) << path;
-    auto cut = ondalume.call(++id, "trim_recording",
-                             {{"inputPath", path.string()}, {"startSeconds", 0}, {"endSeconds", 1}});
+    auto cut =
+        ondalume.call(++id, "trim_recording",
+                      {{"inputPath", path.string()}, {"startSeconds", 0}, {"endSeconds", 1}});
     EXPECT_EQ(cut["err"], refused) << path;
   }
   EXPECT_TRUE(fs::exists(dir / "outside.mp3"));
@@ -196,7 +205,8 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
   EXPECT_TRUE(logged_runs(dir / "ffmpeg").empty()) << "no cut was started";
 
   EXPECT_EQ(del(30, folder / "a.mp3")["ok"], nullptr);
-  EXPECT_EQ(del(31, folder / "sub" / ".." / "b.mp3")["ok"], nullptr) << "the same folder, spelt otherwise";
+  EXPECT_EQ(del(31, folder / "sub" / ".." / "b.mp3")["ok"], nullptr)
+      << "the same folder, spelt otherwise";
   EXPECT_FALSE(fs::exists(folder / "a.mp3"));
   EXPECT_FALSE(fs::exists(folder / "b.mp3"));
   // Inside a known folder the library's own checks stay.
@@ -247,8 +257,12 @@ TEST_F(TmpfsDisk, AStartNeedsOneHundredMegabytesFree) {
   auto refused =
       ondalume.call(1, "start_recording", start_args("http://127.0.0.1:9/", disk() / "rec"));
   const std::string error = refused.value("err", "");
-  EXPECT_TRUE(error == "Pouco espaco livre na pasta de gravacoes (60 MB). Libere pelo menos 100 MB para gravar." ||
-              error == "Pouco espaco livre na pasta de gravacoes (59 MB). Libere pelo menos 100 MB para gravar.")
+  EXPECT_TRUE(
+      error ==
+          "Pouco espaco livre na pasta de gravacoes (60 MB). Libere pelo menos 100 MB para "
+          "gravar." ||
+      error ==
+          "Pouco espaco livre na pasta de gravacoes (59 MB). Libere pelo menos 100 MB para gravar.")
       << refused;
   EXPECT_EQ(files_in(disk() / "rec"), 0u);
 }

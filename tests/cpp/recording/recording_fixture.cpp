@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support/run_program.hpp"
 
@@ -58,17 +58,17 @@ std::string read_file(const fs::path& path) {
 }
 
 void make_tone_mp3(const fs::path& path, double seconds, const std::string& bitrate) {
-  auto run = run_program("/usr/bin/ffmpeg",
-                         {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
-                          "-c:a", "libmp3lame", "-b:a", bitrate, "-id3v2_version", "0",
-                          "-write_xing", "0", path.string()});
+  auto run = run_program(
+      "/usr/bin/ffmpeg",
+      {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds), "-c:a",
+       "libmp3lame", "-b:a", bitrate, "-id3v2_version", "0", "-write_xing", "0", path.string()});
   if (run.exit_code != 0) throw std::runtime_error("ffmpeg tone: " + run.err);
 }
 
 Probe probe(const fs::path& path) {
-  auto run = run_program("/usr/bin/ffprobe", {"-v", "error", "-show_format", "-show_streams",
-                                              "-of", "json", path.string()});
+  auto run = run_program("/usr/bin/ffprobe", {"-v", "error", "-show_format", "-show_streams", "-of",
+                                              "json", path.string()});
   Probe result;
   if (run.exit_code != 0) return result;
   auto json = nlohmann::json::parse(run.out, nullptr, false);
@@ -104,9 +104,13 @@ std::string Mp3StreamServer::url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/live";
 }
 
-void Mp3StreamServer::go_down() { server_.reset(); }
+void Mp3StreamServer::go_down() {
+  server_.reset();
+}
 
-void Mp3StreamServer::come_back() { server_ = on_the_air(port_); }
+void Mp3StreamServer::come_back() {
+  server_ = on_the_air(port_);
+}
 
 void Mp3StreamServer::serve(testing_support::Connection& connection) {
   ++connections_;
@@ -144,8 +148,7 @@ fs::path write_stand_in(const fs::path& folder, const StandIn& behaviour) {
   if (behaviour.create_output) script += ": > \"$last\"\n";
   if (behaviour.wait_for_q)
     script += "while IFS= read -r line; do [ \"$line\" = q ] && break; done\n";
-  if (!behaviour.error_text.empty())
-    script += "printf '%s' '" + behaviour.error_text + "' >&2\n";
+  if (!behaviour.error_text.empty()) script += "printf '%s' '" + behaviour.error_text + "' >&2\n";
   script += "exit " + std::to_string(behaviour.exit_code) + "\n";
   fs::path program = folder / "fake-ffmpeg";
   write_file(program, script);

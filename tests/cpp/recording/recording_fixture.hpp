@@ -51,11 +51,11 @@ void make_tone_mp3(const fs::path& path, double seconds, const std::string& bitr
 
 struct Probe {
   bool ok = false;
-  std::string format;      // "mp3"
-  std::string codec;       // of the first audio stream
-  long bit_rate = 0;       // of the first audio stream
+  std::string format;  // "mp3"
+  std::string codec;   // of the first audio stream
+  long bit_rate = 0;   // of the first audio stream
   bool has_video = false;
-  double duration = 0;     // seconds
+  double duration = 0;  // seconds
 };
 Probe probe(const fs::path& path);
 
@@ -94,8 +94,14 @@ struct StandIn {
   std::string error_text;      // written to standard error
   int exit_code = 0;
 
-  StandIn& creating_output() { create_output = true; return *this; }
-  StandIn& waiting_for_q() { wait_for_q = true; return *this; }
+  StandIn& creating_output() {
+    create_output = true;
+    return *this;
+  }
+  StandIn& waiting_for_q() {
+    wait_for_q = true;
+    return *this;
+  }
   StandIn& failing(int code, std::string text = "") {
     exit_code = code;
     error_text = std::move(text);

@@ -1,8 +1,8 @@
 // Recording as a script does it: the program's `--stdio` bridge fed line by line.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "recording/recording_fixture.hpp"
@@ -56,13 +56,17 @@ TEST(StdioRecording, AScriptStartsARecordingStopsItLaterAndListsTheFolder) {
   const std::string folder = (dir / "rec").string();
 
   auto answers = run_session(
-      radio, {call(1, "start_recording", {{"radioName", "Nova FM"}, {"streamUrl", radio.url()}, {"outputDir", folder}}),
-       call(2, "start_recording", {{"radioName", "Nova FM"}, {"streamUrl", radio.url()}, {"outputDir", folder}})},
+      radio,
+      {call(1, "start_recording",
+            {{"radioName", "Nova FM"}, {"streamUrl", radio.url()}, {"outputDir", folder}}),
+       call(2, "start_recording",
+            {{"radioName", "Nova FM"}, {"streamUrl", radio.url()}, {"outputDir", folder}})},
       3.0, {call(3, "stop_recording", {}), call(4, "list_recordings", {{"outputDir", folder}})});
   ASSERT_EQ(answers.size(), 4u);
   ASSERT_TRUE(answers[0].contains("ok")) << answers[0];
   const std::string path = answers[0]["ok"];
-  EXPECT_EQ(answers[1], (nlohmann::json{{"id", 2}, {"err", "Ja existe uma gravacao em andamento."}}));
+  EXPECT_EQ(answers[1],
+            (nlohmann::json{{"id", 2}, {"err", "Ja existe uma gravacao em andamento."}}));
   EXPECT_EQ(answers[2], (nlohmann::json{{"id", 3}, {"ok", nullptr}}));
   ASSERT_EQ(answers[3]["ok"].size(), 1u);
   EXPECT_EQ(answers[3]["ok"][0]["path"], path);
@@ -76,9 +80,11 @@ TEST(StdioRecording, AtTheEndOfInputARunningRecordingIsFinishedCleanly) {
   make_tone_mp3(dir / "tone.mp3", 8);
   Mp3StreamServer radio(read_file(dir / "tone.mp3"), 128);
 
-  auto answers = run_session(radio, {call(1, "start_recording", {{"radioName", "Nova FM"},
-                                                          {"streamUrl", radio.url()},
-                                                          {"outputDir", (dir / "rec").string()}})},
+  auto answers = run_session(radio,
+                             {call(1, "start_recording",
+                                   {{"radioName", "Nova FM"},
+                                    {"streamUrl", radio.url()},
+                                    {"outputDir", (dir / "rec").string()}})},
                              2.0, {});
   ASSERT_EQ(answers.size(), 1u);
   ASSERT_TRUE(answers[0].contains("ok")) << answers[0];

@@ -1,6 +1,7 @@
 // The trimmer: a section of a recording saved as a new MP3 beside it.
-#include <gtest/gtest.h>
+#include "recording/trimmer.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,7 +10,6 @@
 #include "recording/messages.hpp"
 #include "recording/recording_fixture.hpp"
 #include "recording/recordings_library.hpp"
-#include "recording/trimmer.hpp"
 
 using namespace ondalume;
 using namespace recording_testing;
@@ -25,7 +25,8 @@ Result<std::string> trim(const fs::path& source, double start, double end) {
 
 TEST(Trimmer, StartsFfmpegWithTheCutArgumentsAndThreeDecimalTimes) {
   ScratchDir dir;
-  ScopedEnv program("ONDALUME_FFMPEG", write_stand_in(dir.path(), StandIn().creating_output()).string());
+  ScopedEnv program("ONDALUME_FFMPEG",
+                    write_stand_in(dir.path(), StandIn().creating_output()).string());
   write_file(dir / "Nova FM - 2024-05-01 14-05.mp3", "");
   const fs::path source = dir / "Nova FM - 2024-05-01 14-05.mp3";
 
@@ -37,10 +38,10 @@ TEST(Trimmer, StartsFfmpegWithTheCutArgumentsAndThreeDecimalTimes) {
   EXPECT_EQ(second.value(), (dir / "Nova FM - 2024-05-01 14-05 - editado 2.mp3").string());
 
   auto expected_args = [&](const char* start, const char* length, const std::string& output) {
-    return std::vector<std::string>{"-hide_banner", "-loglevel", "error", "-nostdin", "-i",
-                                    source.string(), "-ss", start, "-t", length, "-map",
-                                    "0:a:0", "-vn", "-c:a", "libmp3lame", "-b:a", "192k", "-y",
-                                    output};
+    return std::vector<std::string>{"-hide_banner",  "-loglevel", "error", "-nostdin", "-i",
+                                    source.string(), "-ss",       start,   "-t",       length,
+                                    "-map",          "0:a:0",     "-vn",   "-c:a",     "libmp3lame",
+                                    "-b:a",          "192k",      "-y",    output};
   };
   auto runs = logged_runs(dir.path());
   ASSERT_EQ(runs.size(), 2u);
@@ -81,7 +82,8 @@ TEST(Trimmer, CutsTheChosenSectionExactlyUnderFreeEditedNames) {
 
 TEST(Trimmer, BadRequestsGetTheirMessageAndStartNothing) {
   ScratchDir dir;
-  ScopedEnv program("ONDALUME_FFMPEG", write_stand_in(dir / "ffmpeg", StandIn().creating_output()).string());
+  ScopedEnv program("ONDALUME_FFMPEG",
+                    write_stand_in(dir / "ffmpeg", StandIn().creating_output()).string());
   const fs::path good = dir / "Tom.mp3";
   write_file(good, "");
   write_file(dir / "Tom.wav", "");
@@ -127,10 +129,12 @@ TEST(Trimmer, BadRequestsGetTheirMessageAndStartNothing) {
 
 TEST(Trimmer, WhenAllNineThousandNineHundredNinetyNineNamesAreTakenNothingIsWritten) {
   ScratchDir dir;
-  ScopedEnv program("ONDALUME_FFMPEG", write_stand_in(dir / "ffmpeg", StandIn().creating_output()).string());
+  ScopedEnv program("ONDALUME_FFMPEG",
+                    write_stand_in(dir / "ffmpeg", StandIn().creating_output()).string());
   write_file(dir / "x.mp3", "");
   write_file(dir / "x - editado.mp3", "");
-  for (int i = 2; i <= 9999; ++i) write_file(dir / ("x - editado " + std::to_string(i) + ".mp3"), "");
+  for (int i = 2; i <= 9999; ++i)
+    write_file(dir / ("x - editado " + std::to_string(i) + ".mp3"), "");
   EXPECT_EQ(trim(dir / "x.mp3", 0, 1).error(), text::kNoFreeEditedName);
   EXPECT_TRUE(logged_runs(dir / "ffmpeg").empty());
 }

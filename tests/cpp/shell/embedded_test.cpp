@@ -80,8 +80,9 @@ TEST(SecurityPolicy, DesktopHeaderUsesOurSchemesAndTheWebShellAddsItsOrigin) {
             "font-src 'self' data:");
   const std::string web = policy_header(policy, "http://127.0.0.1:4321");
   EXPECT_NE(web.find("script-src 'self';"), std::string::npos);  // scripts stay own-only
-  EXPECT_NE(web.find("img-src 'self' ondalume-asset: data: blob: https: http: http://127.0.0.1:4321;"),
-            std::string::npos);
+  EXPECT_NE(
+      web.find("img-src 'self' ondalume-asset: data: blob: https: http: http://127.0.0.1:4321;"),
+      std::string::npos);
   EXPECT_NE(web.find("media-src 'self' ondalume-asset: blob: https: http: http://127.0.0.1:4321;"),
             std::string::npos);
   EXPECT_NE(web.find("connect-src ondalume-ipc: ondalume-ipc://localhost https: http: "

@@ -1,7 +1,7 @@
 // Local file addresses and range requests, shared by both shells.
-#include <gtest/gtest.h>
-
 #include "shell/file_serving.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace ondalume;
 
@@ -23,8 +23,8 @@ TEST(FileRanges, OneRangeIsHonouredAnythingElseGetsTheWholeFile) {
       {1000, "bytes=1000-", 416, 0, 0, "bytes */1000"},
       {1000, "bytes=-0", 416, 0, 0, "bytes */1000"},
       {0, "bytes=0-", 416, 0, 0, "bytes */0"},
-      {1000, "bytes=5-2", 200, 0, 1000, ""},        // last before first: ignored
-      {1000, "bytes=0-1,5-6", 200, 0, 1000, ""},    // several ranges: whole file
+      {1000, "bytes=5-2", 200, 0, 1000, ""},      // last before first: ignored
+      {1000, "bytes=0-1,5-6", 200, 0, 1000, ""},  // several ranges: whole file
       {1000, "items=0-1", 200, 0, 1000, ""},
       {1000, "bytes=x-1", 200, 0, 1000, ""},
       {1000, "bytes=99999999999999999999999-", 200, 0, 1000, ""},
@@ -66,10 +66,14 @@ TEST(FileAddresses, TraversalEncodedSeparatorsAndBrokenEscapesAreRefused) {
 
 TEST(FileAddresses, DecodedPathsFollowTheSameRulesWithoutDecodingAgain) {
   EXPECT_EQ(checked_local_path("/r/a%20b.mp3").value(), "/r/a%20b.mp3");
-  const std::string_view refused[] = {"",          "r/a.mp3",    "/", "/r//a.mp3",
-                                      "/r/../a.mp3", "/r/./a.mp3", std::string_view("/r/a\0.mp3", 10)};
-  for (std::string_view path : refused)
-    EXPECT_FALSE(checked_local_path(path).ok()) << path;
+  const std::string_view refused[] = {"",
+                                      "r/a.mp3",
+                                      "/",
+                                      "/r//a.mp3",
+                                      "/r/../a.mp3",
+                                      "/r/./a.mp3",
+                                      std::string_view("/r/a\0.mp3", 10)};
+  for (std::string_view path : refused) EXPECT_FALSE(checked_local_path(path).ok()) << path;
 }
 
 TEST(FileTypes, ByExtensionIgnoringCase) {

@@ -1,12 +1,12 @@
 // mini_player_action through the command table: window actions go to the window host (none in
 // the web shell), the player controls travel to the main window as "mini-player-action".
+#include "context/mini_player.hpp"
+
 #include <gtest/gtest.h>
 
-
 #include "app/commands.hpp"
-#include "context/mini_player.hpp"
-#include "context/window_host.hpp"
 #include "bridge/dispatcher.hpp"
+#include "context/window_host.hpp"
 
 using namespace ondalume;
 
@@ -102,16 +102,18 @@ TEST_F(MiniPlayerAction, UnknownControlsBadValuesAndBusFailuresAreErrors) {
 }
 
 TEST_F(MiniPlayerAction, WindowActionsSucceedWithoutWindowsAndReachThemWhenThereAre) {
-  for (const char* action : {"pin", "hide", "open"}) EXPECT_TRUE(call({{"action", action}}).ok) << action;
+  for (const char* action : {"pin", "hide", "open"})
+    EXPECT_TRUE(call({{"action", action}}).ok) << action;
 
   KeptWindowCalls windows;
   app_.windows = &windows;
   for (const nlohmann::json& args :
-       {nlohmann::json{{"action", "pin"}, {"value", 1}}, nlohmann::json{{"action", "pin"}, {"value", 0.5}},
-        nlohmann::json{{"action", "pin"}}, nlohmann::json{{"action", "hide"}},
-        nlohmann::json{{"action", "open"}}})
+       {nlohmann::json{{"action", "pin"}, {"value", 1}},
+        nlohmann::json{{"action", "pin"}, {"value", 0.5}}, nlohmann::json{{"action", "pin"}},
+        nlohmann::json{{"action", "hide"}}, nlohmann::json{{"action", "open"}}})
     EXPECT_TRUE(call(args).ok) << args;
-  EXPECT_EQ(windows.calls, (std::vector<std::string>{"pin", "unpin", "unpin", "hide", "show main"}));
+  EXPECT_EQ(windows.calls,
+            (std::vector<std::string>{"pin", "unpin", "unpin", "hide", "show main"}));
   EXPECT_TRUE(events_.sent.empty());
 
   windows.refusal = "janela recusou";

@@ -123,7 +123,9 @@ RawResponse exchange_and_hang_up(int port, const std::string& request) {
 
 KeptConnection::KeptConnection(int port) : fd_(connect_loopback(port)) {}
 
-KeptConnection::~KeptConnection() { close(fd_); }
+KeptConnection::~KeptConnection() {
+  close(fd_);
+}
 
 RawResponse KeptConnection::round_trip(const std::string& request, bool head, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -184,12 +186,15 @@ OpenConnection::OpenConnection(int port, const std::string& request) : fd_(conne
   send_all(fd_, request);
 }
 
-OpenConnection::~OpenConnection() { close(fd_); }
+OpenConnection::~OpenConnection() {
+  close(fd_);
+}
 
 std::string OpenConnection::read_until(const std::string& text, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (received_.find(text) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !read_some(fd_, received_, static_cast<int>(left.count()))) return {};
   }
   return received_;

@@ -367,7 +367,8 @@ class ProbeMaker {
   Probe update() {
     if (chance(0.7)) {
       json body = {{"cmd", "check_update"}, {"args", {{"timeoutMs", value(0)}}}};
-      Probe probe{"update check", request("POST", "/__ondalume/invoke", page_headers(), body.dump())};
+      Probe probe{"update check",
+                  request("POST", "/__ondalume/invoke", page_headers(), body.dump())};
       probe.judge = [](const RawResponse& r) { return bridge_answer(r); };
       return probe;
     }
@@ -781,8 +782,8 @@ TEST_F(ServedShellLimits, BodiesBeyondTheBoundAreRefusedWithoutBeingKept) {
   const std::string call = R"({"cmd":"get_top_songs"})";
   std::ostringstream chunked;
   chunked << std::hex << call.size() << "\r\n" << call << "\r\n0\r\n\r\n";
-  auto unbounded =
-      answer(page_request("/__ondalume/invoke", "", {"Transfer-Encoding: chunked"}) + chunked.str());
+  auto unbounded = answer(page_request("/__ondalume/invoke", "", {"Transfer-Encoding: chunked"}) +
+                          chunked.str());
   EXPECT_EQ(unbounded.status, 411);
 }
 
@@ -805,7 +806,8 @@ TEST_F(ServedShellLimits, ConnectionsThePageClosesAreLetGo) {
 
 TEST_F(ServedShellLimits, UpdateChecksLeaveNoThreadBehind) {
   auto check = [this] {
-    return answer(page_request("/__ondalume/invoke", R"({"cmd":"check_update","args":{"timeoutMs":1000}})"));
+    return answer(
+        page_request("/__ondalume/invoke", R"({"cmd":"check_update","args":{"timeoutMs":1000}})"));
   };
   check();
   const long before = shell_.status_kib("VmSize");

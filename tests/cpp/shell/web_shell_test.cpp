@@ -1,5 +1,7 @@
 // The loopback web shell, started in this process and spoken to over raw HTTP: who it lets in,
 // what it serves, and how calls and events travel between pages and the backend.
+#include "shell/web/web_shell.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include "raw_http.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
-#include "shell/web/web_shell.hpp"
 #include "support/run_program.hpp"
 #include "support/test_server.hpp"
 
@@ -44,7 +45,8 @@ class WebShellTest : public ::testing::Test {
     std::string text = method + " " + target + " HTTP/1.1\r\nHost: " + host_ +
                        "\r\nCookie: " + cookie_ + "\r\nConnection: close\r\n" + extra;
     if (!body.empty())
-      text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+      text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+              "\r\n";
     return text + "\r\n" + body;
   }
   RawResponse get(const std::string& target, const std::string& extra = "") const {
@@ -80,19 +82,22 @@ TEST_F(WebShellTest, ThePrintedAddressCarriesA256BitSecretAndTradesItForAStrictC
   EXPECT_EQ(shell_.secret().size(), 64u);
   EXPECT_EQ(shell_.secret().find_first_not_of("0123456789abcdef"), std::string::npos);
 
-  auto response = exchange(shell_.port(), "GET /?mini=1&k=" + shell_.secret() +
-                                              " HTTP/1.1\r\nHost: " + host_ +
-                                              "\r\nConnection: close\r\n\r\n");
+  auto response =
+      exchange(shell_.port(), "GET /?mini=1&k=" + shell_.secret() + " HTTP/1.1\r\nHost: " + host_ +
+                                  "\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(response.status, 303);
-  EXPECT_EQ(response.header("location"), "http://" + host_ + "/?mini=1");  // the secret leaves the address bar
+  EXPECT_EQ(response.header("location"),
+            "http://" + host_ + "/?mini=1");  // the secret leaves the address bar
   EXPECT_EQ(response.header("set-cookie"), cookie_ + "; Path=/; HttpOnly; SameSite=Strict");
 }
 
 TEST_F(WebShellTest, RequestsWithoutTheSecretOrFromElsewhereAreRefused) {
   const std::string port = std::to_string(shell_.port());
   const std::string invoke_body = R"({"cmd":"mini_player_action","args":{"action":"toggle"}})";
-  auto raw = [&](const std::string& host, const std::string& extra, const std::string& target = "/") {
-    return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + extra + "\r\n";
+  auto raw = [&](const std::string& host, const std::string& extra,
+                 const std::string& target = "/") {
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + extra +
+           "\r\n";
   };
   const struct {
     const char* what;
@@ -101,19 +106,24 @@ TEST_F(WebShellTest, RequestsWithoutTheSecretOrFromElsewhereAreRefused) {
   } cases[] = {
       {"no secret at all", raw(host_, ""), 401},
       {"a wrong secret in the address", raw(host_, "", "/?k=" + std::string(64, '0')), 401},
-      {"a wrong cookie", raw(host_, "Cookie: ondalume_" + port + "=" + std::string(64, 'a') + "\r\n"), 401},
-      {"the cookie of another port", raw(host_, "Cookie: ondalume_1=" + shell_.secret() + "\r\n"), 401},
+      {"a wrong cookie",
+       raw(host_, "Cookie: ondalume_" + port + "=" + std::string(64, 'a') + "\r\n"), 401},
+      {"the cookie of another port", raw(host_, "Cookie: ondalume_1=" + shell_.secret() + "\r\n"),
+       401},
       {"the secret with a rebinding host name",
        raw("attacker.example:" + port, "", "/?k=" + shell_.secret()), 403},
-      {"localhost instead of the address", raw("localhost:" + port, "Cookie: " + cookie_ + "\r\n"), 403},
+      {"localhost instead of the address", raw("localhost:" + port, "Cookie: " + cookie_ + "\r\n"),
+       403},
       {"another port in Host", raw("127.0.0.1:1", "Cookie: " + cookie_ + "\r\n"), 403},
       {"a bridge call from another origin",
        request("POST", "/__ondalume/invoke",
-               "Origin: http://127.0.0.1:1\r\nContent-Length: " + std::to_string(invoke_body.size()) + "\r\n") +
+               "Origin: http://127.0.0.1:1\r\nContent-Length: " +
+                   std::to_string(invoke_body.size()) + "\r\n") +
            invoke_body,
        403},
       {"an event stream for a page of another site",
-       request("GET", "/__ondalume/events?label=main", "Origin: https://attacker.example\r\n"), 403},
+       request("GET", "/__ondalume/events?label=main", "Origin: https://attacker.example\r\n"),
+       403},
   };
   auto main_page = listen_as("main");
   for (const auto& c : cases) {
@@ -150,14 +160,18 @@ TEST_F(WebShellTest, TheDocumentCarriesThePolicyAndLoadsTheBridgeBeforeTheUi) {
 }
 
 TEST_F(WebShellTest, CallsReachTheCommandTableAndAnswerWithResultOrErrorText) {
-  EXPECT_EQ(invoke("Mini_Player_Action", {}), (nlohmann::json{{"err", "comando Mini_Player_Action nao encontrado"}}));
-  EXPECT_EQ(invoke("mini_player_action", {{"action", "Stop"}}), (nlohmann::json{{"err", "Controle desconhecido"}}));
-  EXPECT_EQ(invoke("mini_player_action", {{"action", "pin"}, {"value", 1}}), (nlohmann::json{{"ok", nullptr}}));
+  EXPECT_EQ(invoke("Mini_Player_Action", {}),
+            (nlohmann::json{{"err", "comando Mini_Player_Action nao encontrado"}}));
+  EXPECT_EQ(invoke("mini_player_action", {{"action", "Stop"}}),
+            (nlohmann::json{{"err", "Controle desconhecido"}}));
+  EXPECT_EQ(invoke("mini_player_action", {{"action", "pin"}, {"value", 1}}),
+            (nlohmann::json{{"ok", nullptr}}));
   auto argument_error = invoke("mini_player_action", {{"value", 1}});
   EXPECT_NE(argument_error["err"].get<std::string>().find("`action`"), std::string::npos);
   EXPECT_EQ(post("/__ondalume/invoke", {{"args", {}}}).status, 400);
   EXPECT_EQ(post("/__ondalume/invoke", {{"cmd", 7}}).status, 400);
-  EXPECT_EQ(exchange(shell_.port(), request("POST", "/__ondalume/invoke", "", "{not json")).status, 400);
+  EXPECT_EQ(exchange(shell_.port(), request("POST", "/__ondalume/invoke", "", "{not json")).status,
+            400);
 }
 
 TEST_F(WebShellTest, AsynchronousCallsAnswerWhenTheirTaskFinishes) {
@@ -171,11 +185,21 @@ TEST_F(WebShellTest, EventsReachOnlyThePagesOfTheirWindow) {
   auto main_page = listen_as("main");
   auto mini_page = listen_as("mini");
 
-  EXPECT_EQ(invoke("mini_player_action", {{"action", "volume"}, {"value", 0.5}}), (nlohmann::json{{"ok", nullptr}}));
-  EXPECT_NE(main_page->read_until(R"(data: {"event":"mini-player-action","payload":{"action":"volume","value":0.5}})"), "");
+  EXPECT_EQ(invoke("mini_player_action", {{"action", "volume"}, {"value", 0.5}}),
+            (nlohmann::json{{"ok", nullptr}}));
+  EXPECT_NE(
+      main_page->read_until(
+          R"(data: {"event":"mini-player-action","payload":{"action":"volume","value":0.5}})"),
+      "");
 
-  EXPECT_EQ(post("/__ondalume/emit", {{"target", "mini"}, {"event", "mini-player-state"}, {"payload", {{"playing", true}}}}).status, 204);
-  EXPECT_NE(mini_page->read_until(R"(data: {"event":"mini-player-state","payload":{"playing":true}})"), "");
+  EXPECT_EQ(
+      post("/__ondalume/emit",
+           {{"target", "mini"}, {"event", "mini-player-state"}, {"payload", {{"playing", true}}}})
+          .status,
+      204);
+  EXPECT_NE(
+      mini_page->read_until(R"(data: {"event":"mini-player-state","payload":{"playing":true}})"),
+      "");
 
   // An event for every window arrives after those, so each page has seen all it will.
   app_.events->emit("tray-toggle-playback", std::nullopt, nullptr);
@@ -195,14 +219,15 @@ TEST_F(WebShellTest, EventsReachOnlyThePagesOfTheirWindow) {
 TEST_F(WebShellTest, APageEventReachesTheOtherWindowInThePagesOwnMemberOrder) {
   auto mini_page = listen_as("mini");
   auto emit = [this](const std::string& event, const std::string& payload) {
-    return exchange(shell_.port(),
-                    request("POST", "/__ondalume/emit", "",
-                            R"({"target":"mini","event":")" + event + R"(","payload":)" + payload + "}"));
+    return exchange(shell_.port(), request("POST", "/__ondalume/emit", "",
+                                           R"({"target":"mini","event":")" + event +
+                                               R"(","payload":)" + payload + "}"));
   };
   const std::string state =
       R"({"name":"Radio","logo":"","metadata":"Ao vivo","playing":true,"loading":false,"volume":0.72})";
   EXPECT_EQ(emit("mini-player-state", state).status, 204);
-  EXPECT_NE(mini_page->read_until(R"(data: {"event":"mini-player-state","payload":)" + state + "}"), "");
+  EXPECT_NE(mini_page->read_until(R"(data: {"event":"mini-player-state","payload":)" + state + "}"),
+            "");
 
   // Reading an object in order slows with the square of its width, so a wider one is refused.
   auto object_of = [](int members) {
@@ -233,7 +258,9 @@ class WebShellFiles : public WebShellTest {
     WebShellTest::TearDown();
     fs::remove_all(dir_);
   }
-  std::string address(const fs::path& path) const { return "/__ondalume/file" + url_path_for(path); }
+  std::string address(const fs::path& path) const {
+    return "/__ondalume/file" + url_path_for(path);
+  }
 
   fs::path dir_;
   std::string bytes_;
@@ -285,7 +312,8 @@ TEST_F(WebShellFiles, OnlyTheExactGrantedPathIsServed) {
 }
 
 TEST(WebShellStart, ABusyPortIsAClearErrorForTheShellAndTheProgram) {
-  testing_support::TestServer occupant([](const testing_support::Request&, testing_support::Connection&) {});
+  testing_support::TestServer occupant(
+      [](const testing_support::Request&, testing_support::Connection&) {});
   const std::string port = std::to_string(occupant.port());
 
   CommandTable table = build_command_table();
@@ -299,5 +327,6 @@ TEST(WebShellStart, ABusyPortIsAClearErrorForTheShellAndTheProgram) {
   auto run = testing_support::run_ondalume({"--serve", "--port", port});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");  // no address is printed for a server that is not there
-  EXPECT_NE(run.err.find("nao foi possivel escutar em 127.0.0.1:" + port), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("nao foi possivel escutar em 127.0.0.1:" + port), std::string::npos)
+      << run.err;
 }

@@ -26,10 +26,10 @@ using testing_support::Request;
 using testing_support::TestServer;
 using update_testing::files_in;
 using update_testing::install_old_programs;
-using update_testing::new_programs;
-using update_testing::old_programs;
 using update_testing::kOldProgram;
 using update_testing::make_package;
+using update_testing::new_programs;
+using update_testing::old_programs;
 using update_testing::read_file;
 using update_testing::Signer;
 using update_testing::TempDir;
@@ -65,24 +65,32 @@ class WebUpdateTest : public ::testing::Test {
   }
 
   void offer(const std::string& signature) {
-    manifest_ = nlohmann::json{{"version", "0.3.0"},
-                               {"notes", "Novidades da versao"},
-                               {"platforms",
-                                {{"linux-x86_64", {{"url", server_.base_url() + "/pacote"}, {"signature", signature}}}}}}
-                    .dump();
+    manifest_ =
+        nlohmann::json{{"version", "0.3.0"},
+                       {"notes", "Novidades da versao"},
+                       {"platforms",
+                        {{"linux-x86_64",
+                          {{"url", server_.base_url() + "/pacote"}, {"signature", signature}}}}}}
+            .dump();
   }
 
-  shell_tests::RawResponse post(const std::string& path, const nlohmann::json& body, bool with_secret = true) {
+  shell_tests::RawResponse post(const std::string& path, const nlohmann::json& body,
+                                bool with_secret = true) {
     const std::string host = "127.0.0.1:" + std::to_string(shell_->port());
     const std::string text = body.dump();
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
-    if (with_secret) request += "Cookie: ondalume_" + std::to_string(shell_->port()) + "=" + shell_->secret() + "\r\n";
-    request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
+    std::string request =
+        "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+    if (with_secret)
+      request +=
+          "Cookie: ondalume_" + std::to_string(shell_->port()) + "=" + shell_->secret() + "\r\n";
+    request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+               "\r\n\r\n" + text;
     return exchange(shell_->port(), request);
   }
 
   shell_tests::RawResponse check(bool with_secret = true) {
-    return post("/__ondalume/invoke", {{"cmd", "check_update"}, {"args", {{"timeoutMs", 5000}}}}, with_secret);
+    return post("/__ondalume/invoke", {{"cmd", "check_update"}, {"args", {{"timeoutMs", 5000}}}},
+                with_secret);
   }
 
   // The install's download events, as a main page's event stream carries them, then its answer.
@@ -90,8 +98,9 @@ class WebUpdateTest : public ::testing::Test {
   std::vector<nlohmann::json> install(bool downloads = true) {
     const std::string host = "127.0.0.1:" + std::to_string(shell_->port());
     shell_tests::OpenConnection events(
-        shell_->port(), "GET /__ondalume/events?label=main HTTP/1.1\r\nHost: " + host + "\r\nCookie: ondalume_" +
-                            std::to_string(shell_->port()) + "=" + shell_->secret() + "\r\n\r\n");
+        shell_->port(), "GET /__ondalume/events?label=main HTTP/1.1\r\nHost: " + host +
+                            "\r\nCookie: ondalume_" + std::to_string(shell_->port()) + "=" +
+                            shell_->secret() + "\r\n\r\n");
     EXPECT_NE(events.read_until(": ondalume\n\n"), "") << "the event stream did not open";
     auto response = post("/__ondalume/invoke", {{"cmd", "install_update"}});
     EXPECT_EQ(response.status, 200);
@@ -114,11 +123,15 @@ class WebUpdateTest : public ::testing::Test {
   const std::string package_ = make_package();
   std::string manifest_;
   TempDir folder_;
-  const fs::path program_ = folder_.path() / "ondalume";  // the running program, its twins beside it
+  const fs::path program_ =
+      folder_.path() / "ondalume";  // the running program, its twins beside it
   TestServer server_{[this](const Request& request, Connection& c) {
-    if (request.target == "/latest.json") c.write(http_response(200, manifest_));
-    else if (request.target == "/pacote") c.write(http_response(200, package_));
-    else c.write(http_response(404, "nao encontrado", {}, "Not Found"));
+    if (request.target == "/latest.json")
+      c.write(http_response(200, manifest_));
+    else if (request.target == "/pacote")
+      c.write(http_response(200, package_));
+    else
+      c.write(http_response(404, "nao encontrado", {}, "Not Found"));
   }};
   CommandTable table_ = build_command_table();
   AppContext app_;
@@ -145,7 +158,8 @@ TEST_F(WebUpdateTest, ACheckAnswersTheOfferAndASignedPackageIsInstalledWithItsEv
 
   auto lines = install();
   ASSERT_GE(lines.size(), 4u);  // started, at least one chunk, finished, outcome
-  EXPECT_EQ(lines.front(), (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", package_.size()}}}}));
+  EXPECT_EQ(lines.front(),
+            (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", package_.size()}}}}));
   std::uint64_t received = 0;
   for (size_t i = 1; i + 2 < lines.size(); ++i) {
     ASSERT_EQ(lines[i]["event"], "Progress") << lines[i];
@@ -165,7 +179,8 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
   };
   const Case cases[] = {
       {"another key", [this] { return other_signer_->sign(package_); }, msg::kWrongKey},
-      {"other bytes", [this] { return signer_->sign(package_ + "x"); }, msg::kPackageSignatureMismatch},
+      {"other bytes", [this] { return signer_->sign(package_ + "x"); },
+       msg::kPackageSignatureMismatch},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +191,8 @@ TEST_F(WebUpdateTest, ABadlySignedPackageIsRefusedWithItsReasonAndNothingIsRepla
     auto lines = install();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (nlohmann::json{{"err", c.error}}));
-    EXPECT_EQ(files_in(folder_.path()), old_programs()) << "a program changed or something was written beside them";
+    EXPECT_EQ(files_in(folder_.path()), old_programs())
+        << "a program changed or something was written beside them";
   }
 }
 

@@ -29,7 +29,8 @@ std::string generated_audio() {
 
 std::string block_bytes(const IcyBlock& block) {
   if (block.length_byte) return std::string(1, static_cast<char>(*block.length_byte)) + block.bytes;
-  if (block.bytes.size() > kMaxBlockBytes) throw std::invalid_argument("ICY block above 4080 bytes");
+  if (block.bytes.size() > kMaxBlockBytes)
+    throw std::invalid_argument("ICY block above 4080 bytes");
   size_t units = (block.bytes.size() + 15) / 16;
   std::string out(1, static_cast<char>(units));
   out += block.bytes;
@@ -91,14 +92,16 @@ std::string response_head(const IcyStream& stream) {
 void serve_stream(const IcyStream& stream, Connection& connection) {
   if (!connection.write(response_head(stream))) return;
   BodyWriter body(stream);
-  auto limit = std::min(stream.close_after.value_or(SIZE_MAX), stream.stall_after.value_or(SIZE_MAX));
+  auto limit =
+      std::min(stream.close_after.value_or(SIZE_MAX), stream.stall_after.value_or(SIZE_MAX));
   auto start = std::chrono::steady_clock::now();
   size_t sent = 0;
   while (sent < limit) {
     size_t size = std::min(kWriteSize, limit - sent);
     if (stream.bytes_per_second) {
       // Keep to the rate measured from the start, so pauses do not add up to drift.
-      double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       auto due = static_cast<size_t>(elapsed * static_cast<double>(stream.bytes_per_second));
       if (due <= sent) {
         if (!connection.pause_ms(kThrottleTickMs)) return;
@@ -117,7 +120,8 @@ void serve_stream(const IcyStream& stream, Connection& connection) {
 }  // namespace
 
 IcyServer::IcyServer(IcyStream stream)
-    : stream_(std::move(stream)),
-      server_([this](const Request&, Connection& connection) { serve_stream(stream_, connection); }) {}
+    : stream_(std::move(stream)), server_([this](const Request&, Connection& connection) {
+        serve_stream(stream_, connection);
+      }) {}
 
 }  // namespace testing_support

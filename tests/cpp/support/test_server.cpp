@@ -50,7 +50,9 @@ TestServer::TestServer(Handler handler, uint16_t port) : handler_(std::move(hand
   acceptor_ = std::thread([this] { accept_loop(); });
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer() {
+  stop();
+}
 
 void TestServer::stop() {
   if (stopping_.exchange(true)) return;
@@ -110,7 +112,8 @@ bool read_request(int fd, Request& request) {
     size_t colon = line.find(':');
     if (colon != std::string::npos) {
       std::string name = line.substr(0, colon);
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
       size_t v = line.find_first_not_of(" \t", colon + 1);
       request.headers[name] = v == std::string::npos ? "" : line.substr(v);
     }

@@ -17,7 +17,7 @@ namespace testing_support {
 
 struct Request {
   std::string method;
-  std::string target;  // path and query as sent
+  std::string target;                          // path and query as sent
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::string header(const std::string& lower_name) const {

@@ -7,7 +7,9 @@
 using ondalume::decode_text;
 
 namespace {
-std::string bytes(const char* data, size_t size) { return std::string(data, size); }
+std::string bytes(const char* data, size_t size) {
+  return std::string(data, size);
+}
 }  // namespace
 
 TEST(Charset, DecodesByCleanUtf8ThenByteOrderMarkThenWindows1252) {
@@ -24,11 +26,21 @@ TEST(Charset, DecodesByCleanUtf8ThenByteOrderMarkThenWindows1252) {
        "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93"},
       {"windows-1252 undefined byte", "\x81", "\xC2\x81"},
       {"U+FFFD is not clean UTF-8", "\xEF\xBF\xBD", "\xC3\xAF\xC2\xBF\xC2\xBD"},
-      {"UTF-8 mark with a broken sequence", "\xEF\xBB\xBF" "A\xFF", "A\xEF\xBF\xBD"},
-      {"UTF-16LE", bytes("\xFF\xFE" "A\0\xE7\0", 6), "A\xC3\xA7"},
+      {"UTF-8 mark with a broken sequence",
+       "\xEF\xBB\xBF"
+       "A\xFF",
+       "A\xEF\xBF\xBD"},
+      {"UTF-16LE",
+       bytes("\xFF\xFE"
+             "A\0\xE7\0",
+             6),
+       "A\xC3\xA7"},
       {"UTF-16BE with a surrogate pair", bytes("\xFE\xFF\0A\xD8\x3D\xDE\x00", 8),
        "A\xF0\x9F\x98\x80"},
-      {"UTF-16 lone surrogate and odd byte", bytes("\xFF\xFE\x3D\xD8" "A", 5),
+      {"UTF-16 lone surrogate and odd byte",
+       bytes("\xFF\xFE\x3D\xD8"
+             "A",
+             5),
        "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"empty", "", ""},
   };

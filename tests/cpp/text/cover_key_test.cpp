@@ -14,17 +14,23 @@ TEST(CoverKey, NormalisesByFullLowerCaseAndUnicodeAlphanumerics) {
   const Case cases[] = {
       {"Banda Azul", "bandaazul"},
       {"BANDA-AZUL!", "bandaazul"},
-      {"Canção do Mar", "cançãodomar"},                 // accents stay
+      {"Canção do Mar", "cançãodomar"},  // accents stay
       {"CANÇÃO DO MAR!", "cançãodomar"},
-      {"Stra\xC3\x9F" "e", "stra\xC3\x9F" "e"},          // sharp s is already lower case
-      {"GRO\xE1\xBA\x9E", "gro\xC3\x9F"},                // capital sharp s (U+1E9E) -> ß
-      {"\xC4\xB0stanbul", "istanbul"},                   // İ -> i + U+0307, the mark is dropped
-      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ -> οδος, final sigma
-      {"Cafe\xCC\x81", "cafe"},                          // a combining acute accent is not a letter
-      {"\xCE\xB1\xCD\x85", "\xCE\xB1\xCD\x85"},          // U+0345 is a mark yet Alphabetic: kept
-      {"N\xC2\xBA 2 \xE2\x85\xAB \xC2\xBD", "n\xC2\xBA" "2\xE2\x85\xBB\xC2\xBD"},  // Nº 2 Ⅻ ½ -> nº2ⅻ½
+      {"Stra\xC3\x9F"
+       "e",
+       "stra\xC3\x9F"
+       "e"},                               // sharp s is already lower case
+      {"GRO\xE1\xBA\x9E", "gro\xC3\x9F"},  // capital sharp s (U+1E9E) -> ß
+      {"\xC4\xB0stanbul", "istanbul"},     // İ -> i + U+0307, the mark is dropped
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3",
+       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},      // ΟΔΟΣ -> οδος, final sigma
+      {"Cafe\xCC\x81", "cafe"},                  // a combining acute accent is not a letter
+      {"\xCE\xB1\xCD\x85", "\xCE\xB1\xCD\x85"},  // U+0345 is a mark yet Alphabetic: kept
+      {"N\xC2\xBA 2 \xE2\x85\xAB \xC2\xBD",
+       "n\xC2\xBA"
+       "2\xE2\x85\xBB\xC2\xBD"},                           // Nº 2 Ⅻ ½ -> nº2ⅻ½
       {"AC/DC \xF0\x9F\x8E\xB8 (ao vivo)", "acdcaovivo"},  // symbols and emoji are dropped
-      {"ok\xFF\xFE", "ok"},                              // ill-formed UTF-8 is dropped
+      {"ok\xFF\xFE", "ok"},                                // ill-formed UTF-8 is dropped
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_cover_text(c.text), c.expected) << c.text;
 }

@@ -14,9 +14,9 @@ TEST(SongText, SplitsAtTheFirstSeparatorOnly) {
   const Case cases[] = {
       {"Artista - Musica", "Artista", "Musica"},
       {"A - B - C", "A", "B - C"},
-      {"Artista \xE2\x80\x93 Musica", "Artista", "Musica"},      // EN DASH between spaces
-      {"X \xE2\x80\x93 Y - Z", "X \xE2\x80\x93 Y", "Z"},          // a hyphen wins over a dash
-      {"Ana-Maria", "", "Ana-Maria"},                              // no spaces, no split
+      {"Artista \xE2\x80\x93 Musica", "Artista", "Musica"},  // EN DASH between spaces
+      {"X \xE2\x80\x93 Y - Z", "X \xE2\x80\x93 Y", "Z"},     // a hyphen wins over a dash
+      {"Ana-Maria", "", "Ana-Maria"},                        // no spaces, no split
       {"Sem separador", "", "Sem separador"},
       {"  Artista   -   Musica  ", "Artista", "Musica"},
       {" - Musica", "", "Musica"},

@@ -19,12 +19,14 @@ namespace fs = std::filesystem;
 namespace {
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-const std::vector<PackagedProgram> kNewPair = {{"ondalume", "ondalume novo"}, {"ondalume-desktop", "desktop novo"}};
+const std::vector<PackagedProgram> kNewPair = {{"ondalume", "ondalume novo"},
+                                               {"ondalume-desktop", "desktop novo"}};
 
 void write_old_pair(const fs::path& folder) {
   write_file(folder / "ondalume", "ondalume antigo");
@@ -48,9 +50,12 @@ TEST(ReplacePrograms, ReplacesBothRealFilesBehindAFolderLinkKeepingTheirPermissi
   ASSERT_TRUE(replace_programs_together(dir.path() / "atalho", kNewPair).ok());
   EXPECT_EQ(read_file(dir.path() / "bin" / "ondalume"), "ondalume novo");
   EXPECT_EQ(read_file(dir.path() / "bin" / "ondalume-desktop"), "desktop novo");
-  EXPECT_EQ(fs::status(dir.path() / "bin" / "ondalume").permissions() & fs::perms::all, fs::perms(0750));
-  EXPECT_EQ(fs::status(dir.path() / "bin" / "ondalume-desktop").permissions() & fs::perms::all, fs::perms(0755));
-  EXPECT_EQ(names_in(dir.path() / "bin"), (std::vector<std::string>{"ondalume", "ondalume-desktop"}));  // no temporary left
+  EXPECT_EQ(fs::status(dir.path() / "bin" / "ondalume").permissions() & fs::perms::all,
+            fs::perms(0750));
+  EXPECT_EQ(fs::status(dir.path() / "bin" / "ondalume-desktop").permissions() & fs::perms::all,
+            fs::perms(0755));
+  EXPECT_EQ(names_in(dir.path() / "bin"),
+            (std::vector<std::string>{"ondalume", "ondalume-desktop"}));  // no temporary left
 }
 
 TEST(ReplacePrograms, AMissingProgramReplacesNeither) {
@@ -73,7 +78,8 @@ TEST(ReplacePrograms, FailsWithoutTouchingAnythingWhenTheFolderIsNotWritable) {
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     auto result = replace_programs_together(dir.path(), kNewPair);
-    bool expected = !result.ok() && result.error() == messages::kFolderNotWritable + dir.path().string();
+    bool expected =
+        !result.ok() && result.error() == messages::kFolderNotWritable + dir.path().string();
     _exit(expected ? 0 : 1);
   }
   int status = 0;
@@ -98,7 +104,8 @@ TEST(UpdatedBySystem, TheDistributionsFoldersAndUnwritableOnesBelongToThePackage
 TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArgumentsAndNoneOfItsDescriptors) {
   TempDir dir;
   fs::path program = dir.path() / "novo";
-  write_file(program, "#!/bin/sh\nif [ -e /proc/$$/fd/50 ]; then echo descritor herdado; fi\necho \"$@\"\n");
+  write_file(program,
+             "#!/bin/sh\nif [ -e /proc/$$/fd/50 ]; then echo descritor herdado; fi\necho \"$@\"\n");
   fs::permissions(program, fs::perms(0755));
   int out[2];
   ASSERT_EQ(pipe(out), 0);
@@ -129,5 +136,6 @@ TEST(RestartProgram, RunsTheGivenExecutableWithThisProcesssArgumentsAndNoneOfIts
   }
   EXPECT_EQ(printed, expected + "\n");
 
-  EXPECT_EQ(restart_program("/nao/existe").error(), std::string(messages::kRestartFailed) + "No such file or directory");
+  EXPECT_EQ(restart_program("/nao/existe").error(),
+            std::string(messages::kRestartFailed) + "No such file or directory");
 }

@@ -54,12 +54,15 @@ TEST(Manifest, ReportsBrokenManifestsOfANewerVersion) {
       {R"({"version": 3})", msg::kManifestWithoutVersion},
       {R"({"version": "latest"})", std::string(msg::kManifestBadVersion) + "latest"},
       {R"({"version": "0.3.0"})", no_platform},
-      {R"({"version": "0.3.0", "platforms": {"windows-x86_64": {"url": "u", "signature": "s"}}})", no_platform},
+      {R"({"version": "0.3.0", "platforms": {"windows-x86_64": {"url": "u", "signature": "s"}}})",
+       no_platform},
       {R"({"version": "0.3.0", "platforms": {"linux-x86_64": "https://x/ondalume"}})", no_platform},
-      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"signature": "s"}}})", msg::kManifestWithoutUrl},
+      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"signature": "s"}}})",
+       msg::kManifestWithoutUrl},
       {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": "", "signature": "s"}}})",
        msg::kManifestWithoutUrl},
-      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": "u"}}})", msg::kManifestWithoutSignature},
+      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": "u"}}})",
+       msg::kManifestWithoutSignature},
       {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": "u", "signature": null}}})",
        msg::kManifestWithoutSignature},
   };
@@ -73,6 +76,7 @@ TEST(Manifest, ReportsBrokenManifestsOfANewerVersion) {
     auto not_json = read_manifest(text, kCurrent);
     ASSERT_FALSE(not_json.ok()) << text;
     EXPECT_EQ(not_json.error().rfind(msg::kManifestNotJson, 0), 0u) << not_json.error();
-    EXPECT_GT(not_json.error().size(), std::string(msg::kManifestNotJson).size());  // the parser's own words follow
+    EXPECT_GT(not_json.error().size(),
+              std::string(msg::kManifestNotJson).size());  // the parser's own words follow
   }
 }

@@ -35,14 +35,16 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 // Edits the decoded lines of a Base64 minisign file and encodes it again.
-std::string edit_lines(const std::string& base64_file, const std::function<void(std::vector<std::string>&)>& edit) {
+std::string edit_lines(const std::string& base64_file,
+                       const std::function<void(std::vector<std::string>&)>& edit) {
   auto lines = lines_of(unbase64(base64_file));
   edit(lines);
   return base64(join_lines(lines));
 }
 
 // Edits the bytes behind one Base64 line.
-std::string edit_line_bytes(const std::string& line, const std::function<void(std::string&)>& edit) {
+std::string edit_line_bytes(const std::string& line,
+                            const std::function<void(std::string&)>& edit) {
   std::string bytes = unbase64(line);
   edit(bytes);
   return base64(bytes);
@@ -79,11 +81,13 @@ TEST_F(Minisign, AcceptsGenuineSignaturesAndRejectsAlteredPackagesOrCommentsInBo
 
     std::string altered = kPackage;
     altered.back() ^= 1;
-    EXPECT_EQ(verify_minisign(altered, signer_->public_key(), signature).error(), msg::kPackageSignatureMismatch);
+    EXPECT_EQ(verify_minisign(altered, signer_->public_key(), signature).error(),
+              msg::kPackageSignatureMismatch);
     EXPECT_EQ(verify_minisign(kPackage + "x", signer_->public_key(), signature).error(),
               msg::kPackageSignatureMismatch);
 
-    std::string new_comment = edit_lines(signature, [](auto& lines) { lines[2] += " versao:9.9.9"; });
+    std::string new_comment =
+        edit_lines(signature, [](auto& lines) { lines[2] += " versao:9.9.9"; });
     EXPECT_EQ(verify_minisign(kPackage, signer_->public_key(), new_comment).error(),
               msg::kCommentSignatureMismatch);
   }
@@ -91,7 +95,8 @@ TEST_F(Minisign, AcceptsGenuineSignaturesAndRejectsAlteredPackagesOrCommentsInBo
 
 TEST_F(Minisign, RejectsSignaturesOfAnotherKey) {
   std::string signature = signer_->sign(kPackage, false, "versao 0.3.0");
-  EXPECT_EQ(verify_minisign(kPackage, other_signer_->public_key(), signature).error(), msg::kWrongKey);
+  EXPECT_EQ(verify_minisign(kPackage, other_signer_->public_key(), signature).error(),
+            msg::kWrongKey);
 
   // Another key that claims this key's id must still fail on the signature itself.
   std::string our_id = unbase64(lines_of(unbase64(signer_->public_key()))[1]).substr(2, 8);
@@ -104,7 +109,9 @@ TEST_F(Minisign, RejectsSignaturesOfAnotherKey) {
 TEST_F(Minisign, RejectsMalformedSignatureFiles) {
   const std::string good = signer_->sign(kPackage, false, "versao 0.3.0");
   ASSERT_TRUE(verify_minisign(kPackage, signer_->public_key(), good).ok());
-  auto edited = [&](const std::function<void(std::vector<std::string>&)>& edit) { return edit_lines(good, edit); };
+  auto edited = [&](const std::function<void(std::vector<std::string>&)>& edit) {
+    return edit_lines(good, edit);
+  };
   auto signature_bytes = [&](const std::function<void(std::string&)>& edit) {
     return edited([&](auto& lines) { lines[1] = edit_line_bytes(lines[1], edit); });
   };
@@ -119,14 +126,20 @@ TEST_F(Minisign, RejectsMalformedSignatureFiles) {
       {"empty", "", msg::kMalformedSignature},
       {"only three lines", edited([](auto& l) { l.pop_back(); }), msg::kMalformedSignature},
       {"a fifth line", edited([](auto& l) { l.push_back("mais"); }), msg::kMalformedSignature},
-      {"no untrusted comment prefix", edited([](auto& l) { l[0] = "comment: x"; }), msg::kMalformedSignature},
-      {"no trusted comment prefix", edited([](auto& l) { l[2] = "versao 0.3.0"; }), msg::kMalformedSignature},
-      {"signature line one byte short", signature_bytes([](auto& b) { b.pop_back(); }), msg::kMalformedSignature},
-      {"signature line one byte long", signature_bytes([](auto& b) { b.push_back('x'); }), msg::kMalformedSignature},
+      {"no untrusted comment prefix", edited([](auto& l) { l[0] = "comment: x"; }),
+       msg::kMalformedSignature},
+      {"no trusted comment prefix", edited([](auto& l) { l[2] = "versao 0.3.0"; }),
+       msg::kMalformedSignature},
+      {"signature line one byte short", signature_bytes([](auto& b) { b.pop_back(); }),
+       msg::kMalformedSignature},
+      {"signature line one byte long", signature_bytes([](auto& b) { b.push_back('x'); }),
+       msg::kMalformedSignature},
       {"signature line cut mid-Base64", edited([](auto& l) { l[1].resize(l[1].size() - 3); }),
        msg::kMalformedSignature},
-      {"global signature truncated", edited([](auto& l) { l[3].resize(40); }), msg::kMalformedSignature},
-      {"global signature not Base64", edited([](auto& l) { l[3][5] = '*'; }), msg::kMalformedSignature},
+      {"global signature truncated", edited([](auto& l) { l[3].resize(40); }),
+       msg::kMalformedSignature},
+      {"global signature not Base64", edited([](auto& l) { l[3][5] = '*'; }),
+       msg::kMalformedSignature},
       {"unknown algorithm", signature_bytes([](auto& b) { b[0] = 'X'; }), msg::kUnknownAlgorithm},
       {"control character in the trusted comment", edited([](auto& l) { l[2] += "\x1b[2J"; }),
        msg::kBadControlInComment},
@@ -134,7 +147,8 @@ TEST_F(Minisign, RejectsMalformedSignatureFiles) {
        msg::kBadControlInComment},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(verify_minisign(kPackage, signer_->public_key(), c.signature).error(), c.error) << c.name;
+    EXPECT_EQ(verify_minisign(kPackage, signer_->public_key(), c.signature).error(), c.error)
+        << c.name;
   }
 }
 
@@ -146,7 +160,9 @@ TEST_F(Minisign, RejectsMalformedPublicKeys) {
   ASSERT_EQ(key_file.size(), 2u);
   EXPECT_TRUE(key_file[0].starts_with("untrusted comment: ")) << key_file[0];
   EXPECT_EQ(key_file[1].size(), 56u) << key_file[1];
-  auto edited = [&](const std::function<void(std::vector<std::string>&)>& edit) { return edit_lines(good, edit); };
+  auto edited = [&](const std::function<void(std::vector<std::string>&)>& edit) {
+    return edit_lines(good, edit);
+  };
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"not Base64", "RWQ nao e chave"},
       {"the bare key line", lines_of(unbase64(good))[1]},

@@ -19,9 +19,11 @@ namespace msg = ondalume::update::messages;
 
 TEST(UpdatePackage, GivesEveryProgramInTheirOrderHoweverTarNamedThem) {
   TempDir folder;
-  for (const char* name : {"ondalume-desktop", "ondalume-web", "ondalume"}) write_file(folder.path() / name, new_program(name));
+  for (const char* name : {"ondalume-desktop", "ondalume-web", "ondalume"})
+    write_file(folder.path() / name, new_program(name));
   for (const std::string& archive :
-       {make_package(), tar_gz(folder.path(), {"ondalume-desktop", "ondalume-web", "ondalume"}), tar_gz(folder.path(), {"."}),
+       {make_package(), tar_gz(folder.path(), {"ondalume-desktop", "ondalume-web", "ondalume"}),
+        tar_gz(folder.path(), {"."}),
         tar_gz(folder.path(), {"--format=pax", "ondalume", "ondalume-web", "ondalume-desktop"})}) {
     auto programs = read_update_package(archive);
     ASSERT_TRUE(programs.ok()) << programs.error();
@@ -47,15 +49,21 @@ TEST(UpdatePackage, RefusesAnythingButTheThreeProgramsAsRegularFiles) {
   fs::create_symlink("/bin/sh", f / "link" / "ondalume-desktop");
   const std::string package = make_package();
   const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
-      {"one program missing", {tar_gz(f, {"ondalume", "ondalume-web"}), std::string(msg::kPackageMissingProgram) + "ondalume-desktop"}},
-      {"a file besides them", {tar_gz(f, {"ondalume", "ondalume-web", "ondalume-desktop", "leia-me.txt"}),
-                               std::string(msg::kPackageUnexpectedEntry) + "leia-me.txt"}},
-      {"a program in a folder", {tar_gz(f, {"ondalume", "ondalume-web", "bin/ondalume-desktop"}),
-                                 std::string(msg::kPackageUnexpectedEntry) + "bin/ondalume-desktop"}},
-      {"a program that is a link", {tar_gz(f / "link", {"ondalume-desktop"}),
-                                    std::string(msg::kPackageUnexpectedEntry) + "ondalume-desktop"}},
-      {"a program twice", {tar_gz(f, {"ondalume", "ondalume", "ondalume-web", "ondalume-desktop"}),
-                           std::string(msg::kPackageUnexpectedEntry) + "ondalume"}},
+      {"one program missing",
+       {tar_gz(f, {"ondalume", "ondalume-web"}),
+        std::string(msg::kPackageMissingProgram) + "ondalume-desktop"}},
+      {"a file besides them",
+       {tar_gz(f, {"ondalume", "ondalume-web", "ondalume-desktop", "leia-me.txt"}),
+        std::string(msg::kPackageUnexpectedEntry) + "leia-me.txt"}},
+      {"a program in a folder",
+       {tar_gz(f, {"ondalume", "ondalume-web", "bin/ondalume-desktop"}),
+        std::string(msg::kPackageUnexpectedEntry) + "bin/ondalume-desktop"}},
+      {"a program that is a link",
+       {tar_gz(f / "link", {"ondalume-desktop"}),
+        std::string(msg::kPackageUnexpectedEntry) + "ondalume-desktop"}},
+      {"a program twice",
+       {tar_gz(f, {"ondalume", "ondalume", "ondalume-web", "ondalume-desktop"}),
+        std::string(msg::kPackageUnexpectedEntry) + "ondalume"}},
       {"a cut archive", {package.substr(0, package.size() / 2), msg::kPackageDamaged}},
       {"not gzip", {"programa novo", msg::kPackageDamaged}},
   };

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 inline std::string base64(std::string_view bytes) {
   std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the terminating NUL
   return out;
 }
@@ -31,8 +31,9 @@ inline std::string base64(std::string_view bytes) {
 inline std::string unbase64(std::string_view text) {
   std::string out(text.size(), '\0');
   size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0) {
     throw std::runtime_error("not Base64");
   }
   out.resize(length);
@@ -47,7 +48,8 @@ inline std::string read_file(const fs::path& path) {
 }
 
 inline void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fresh folder under the system's temporary folder, removed with its contents.
@@ -89,7 +91,8 @@ inline const std::string& new_program(const std::string& name) {
 // A gzip-compressed tar of `members` of `folder`, as the publisher's tar makes it.
 inline std::string tar_gz(const fs::path& folder, const std::vector<std::string>& members) {
   TempDir out;
-  std::vector<std::string> args = {"-czf", (out.path() / "pacote.tar.gz").string(), "-C", folder.string()};
+  std::vector<std::string> args = {"-czf", (out.path() / "pacote.tar.gz").string(), "-C",
+                                   folder.string()};
   args.insert(args.end(), members.begin(), members.end());
   auto result = testing_support::run_program("/usr/bin/tar", args);
   if (result.exit_code != 0) throw std::runtime_error("tar failed: " + result.err);
@@ -120,7 +123,8 @@ inline void install_old_programs(const fs::path& folder) {
 using FolderFiles = std::map<std::string, std::string>;
 inline FolderFiles files_in(const fs::path& folder) {
   FolderFiles files;
-  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = read_file(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = read_file(entry.path());
   return files;
 }
 
@@ -148,12 +152,13 @@ class Signer {
 
   // `legacy` signs the file itself ("Ed") instead of its BLAKE2b-512 hash ("ED"); without a
   // trusted comment minisign writes its own, with tabs between the fields.
-  std::string sign(std::string_view data, bool legacy = false, const std::string& trusted_comment = "") const {
+  std::string sign(std::string_view data, bool legacy = false,
+                   const std::string& trusted_comment = "") const {
     fs::path file = dir_.path() / "data";
     fs::path signature = dir_.path() / "data.minisig";
     write_file(file, data);
-    std::vector<std::string> args = {"-S", "-s", (dir_.path() / "sec").string(), "-m", file.string(),
-                                     "-x", signature.string()};
+    std::vector<std::string> args = {
+        "-S", "-s", (dir_.path() / "sec").string(), "-m", file.string(), "-x", signature.string()};
     if (legacy) args.push_back("-l");
     if (!trusted_comment.empty()) args.insert(args.end(), {"-t", trusted_comment});
     run(args);

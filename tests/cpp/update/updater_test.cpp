@@ -19,14 +19,14 @@ using testing_support::Request;
 using testing_support::TestServer;
 using update_testing::files_in;
 using update_testing::install_old_programs;
-using update_testing::new_programs;
-using update_testing::old_programs;
 using update_testing::kOldProgram;
 using update_testing::make_package;
 using update_testing::new_program;
-using update_testing::tar_gz;
+using update_testing::new_programs;
+using update_testing::old_programs;
 using update_testing::read_file;
 using update_testing::Signer;
+using update_testing::tar_gz;
 using update_testing::TempDir;
 using update_testing::write_file;
 namespace fs = std::filesystem;
@@ -34,7 +34,8 @@ namespace msg = ondalume::update::messages;
 
 namespace {
 
-std::string manifest(const std::string& version, const std::string& url, const std::string& signature) {
+std::string manifest(const std::string& version, const std::string& url,
+                     const std::string& signature) {
   nlohmann::json m = {{"version", version},
                       {"notes", "Novidades da versao"},
                       {"pub_date", "2026-12-01T10:00:00Z"},
@@ -53,9 +54,7 @@ class UpdaterFlow : public ::testing::Test {
     delete other_signer_;
   }
 
-  void SetUp() override {
-    write_old_programs();
-  }
+  void SetUp() override { write_old_programs(); }
 
   void write_old_programs() { install_old_programs(folder_.path()); }
 
@@ -88,14 +87,16 @@ class UpdaterFlow : public ::testing::Test {
   }
 
   void expect_programs_untouched() {
-    EXPECT_EQ(files_in(folder_.path()), old_programs()) << "a program changed or something was written beside them";
+    EXPECT_EQ(files_in(folder_.path()), old_programs())
+        << "a program changed or something was written beside them";
   }
 
   static Signer* signer_;
   static Signer* other_signer_;
   const std::string package_ = make_package();
   TempDir folder_;
-  const fs::path program_ = folder_.path() / "ondalume";  // the running program, its twins beside it
+  const fs::path program_ =
+      folder_.path() / "ondalume";  // the running program, its twins beside it
   std::mutex mutex_;
   std::map<std::string, std::function<void(Connection&)>> routes_;
   TestServer server_{[this](const Request& request, Connection& c) {
@@ -135,22 +136,27 @@ TEST_F(UpdaterFlow, InstallsASignedPackageInPlaceOfTheProgramWithProgressEvents)
     auto checked = updater.check(std::chrono::milliseconds(5000));
     ASSERT_TRUE(checked.ok()) << checked.error();
     ASSERT_TRUE(checked.value());
-    EXPECT_EQ(OrderedJson(*checked.value()),
-              (OrderedJson{{"version", "0.3.0"}, {"body", "Novidades da versao"}, {"date", "2026-12-01T10:00:00Z"}}));
+    EXPECT_EQ(OrderedJson(*checked.value()), (OrderedJson{{"version", "0.3.0"},
+                                                          {"body", "Novidades da versao"},
+                                                          {"date", "2026-12-01T10:00:00Z"}}));
     EXPECT_EQ(read_file(program_), kOldProgram) << "a check must not install anything";
 
     std::vector<OrderedJson> events;
-    auto installed = updater.download_and_install([&](const DownloadEvent& e) { events.emplace_back(e); });
+    auto installed =
+        updater.download_and_install([&](const DownloadEvent& e) { events.emplace_back(e); });
     ASSERT_TRUE(installed.ok()) << installed.error();
-    EXPECT_EQ(files_in(folder_.path()), new_programs()) << "a program was not replaced or a temporary was left";
+    EXPECT_EQ(files_in(folder_.path()), new_programs())
+        << "a program was not replaced or a temporary was left";
     for (const auto& [name, bytes] : new_programs())
-      EXPECT_EQ(fs::status(folder_.path() / name).permissions() & fs::perms::all, fs::perms(0755)) << name;
+      EXPECT_EQ(fs::status(folder_.path() / name).permissions() & fs::perms::all, fs::perms(0755))
+          << name;
 
     ASSERT_GE(events.size(), 4u);  // started, several chunks, finished
-    EXPECT_EQ(events.front(), (OrderedJson{{"event", "Started"},
-                                           {"data", {{"contentLength", size_announced
-                                                                           ? OrderedJson(package_.size())
-                                                                           : OrderedJson(nullptr)}}}}));
+    EXPECT_EQ(events.front(),
+              (OrderedJson{{"event", "Started"},
+                           {"data",
+                            {{"contentLength", size_announced ? OrderedJson(package_.size())
+                                                              : OrderedJson(nullptr)}}}}));
     EXPECT_EQ(events.back(), (OrderedJson{{"event", "Finished"}}));
     uint64_t received = 0;
     for (size_t i = 1; i + 1 < events.size(); ++i) {
@@ -165,7 +171,8 @@ TEST_F(UpdaterFlow, APackageThatFailsVerificationIsNeverInstalled) {
   route("/pacote", package_);
   const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
       {"signed by another key", {other_signer_->sign(package_), msg::kWrongKey}},
-      {"signature of another package", {signer_->sign("outro pacote"), msg::kPackageSignatureMismatch}},
+      {"signature of another package",
+       {signer_->sign("outro pacote"), msg::kPackageSignatureMismatch}},
       {"legacy signature of another package",
        {signer_->sign(package_ + "x", true), msg::kPackageSignatureMismatch}},
       {"not a signature", {"bm90IGEgc2lnbmF0dXJl", msg::kMalformedSignature}},
@@ -192,7 +199,8 @@ TEST_F(UpdaterFlow, ASignedPackageWithoutEveryProgramReplacesNone) {
   ASSERT_TRUE(updater.check().ok());
   auto installed = updater.download_and_install(nullptr);
   ASSERT_FALSE(installed.ok());
-  EXPECT_EQ(installed.error(), std::string(msg::kBadPackage) + msg::kPackageMissingProgram + "ondalume-web");
+  EXPECT_EQ(installed.error(),
+            std::string(msg::kBadPackage) + msg::kPackageMissingProgram + "ondalume-web");
   expect_programs_untouched();
 }
 
@@ -209,8 +217,10 @@ TEST_F(UpdaterFlow, AFailedDownloadLeavesTheProgramAlone) {
   EXPECT_EQ(cut.error().rfind(msg::kDownloadFailed, 0), 0u) << cut.error();
   expect_programs_untouched();
 
-  route("/pacote", [](Connection& c) { c.write(http_response(500, "erro", {}, "Internal Server Error")); });
-  EXPECT_EQ(updater.download_and_install(nullptr).error(), msg::kDownloadFailed + msg::http_status(500));
+  route("/pacote",
+        [](Connection& c) { c.write(http_response(500, "erro", {}, "Internal Server Error")); });
+  EXPECT_EQ(updater.download_and_install(nullptr).error(),
+            msg::kDownloadFailed + msg::http_status(500));
   expect_programs_untouched();
 }
 

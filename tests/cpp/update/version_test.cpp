@@ -38,8 +38,9 @@ TEST(Version, OrdersAsSemanticVersions) {
 }
 
 TEST(Version, RefusesTextThatIsNotASemanticVersion) {
-  for (const char* text : {"", "0.2", "0.2.8.1", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "1.2.3-01", " 1.2.3",
-                           "1.2.3 ", "-1.2.3", "1.2.3+", "99999999999999999999.0.0", "latest"}) {
+  for (const char* text :
+       {"", "0.2", "0.2.8.1", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "1.2.3-01", " 1.2.3",
+        "1.2.3 ", "-1.2.3", "1.2.3+", "99999999999999999999.0.0", "latest"}) {
     EXPECT_FALSE(parse_version(text)) << '"' << text << '"';
   }
 }

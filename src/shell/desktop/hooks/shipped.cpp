@@ -3,7 +3,11 @@
 
 namespace ondalume::desktop::test_hooks {
 
-std::string main_window_script() { return {}; }
-bool page_console() { return false; }
+std::string main_window_script() {
+  return {};
+}
+bool page_console() {
+  return false;
+}
 
 }  // namespace ondalume::desktop::test_hooks
