@@ -17,7 +17,14 @@ if [ -f ui/package.json ] && [ "${ONDALUME_SKIP_UI:-0}" != 1 ]; then
 fi
 ui_dist=()
 [ -n "${ONDALUME_UI_DIST:-}" ] && ui_dist=(-DONDALUME_UI_DIST="$ONDALUME_UI_DIST")
+# ccache keeps compiled objects between runs and between clones of the repository (paths
+# are taken relative to each clone), so a second build only compiles what changed.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 generator=()
 command -v ninja >/dev/null 2>&1 && [ ! -f "$build_dir/CMakeCache.txt" ] && generator=(-G Ninja)
-cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ui_dist[@]}" "$@" >/dev/null
+cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ui_dist[@]}" "${launcher[@]}" "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
