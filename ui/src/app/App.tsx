@@ -1,13 +1,14 @@
 import { effect } from '@preact/signals';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { NoticeView } from '../notices/NoticeView';
-import { PlayerBar } from '../player/PlayerBar';
-import { RecordingModals } from '../recordings/RecordingModals';
-import { startPersistence } from '../state/persistence';
+import { PlayerBar } from './PlayerBar';
+import { RecordingModals } from './RecordingModals';
+import { startPersistence } from './persistence';
 import type { CatalogueStorage } from '../state/catalogueStorage';
 import { defaultStore } from '../state/storage';
 import { AddStationForm } from '../stations/AddStationForm';
-import { createAppContext, type AppContext } from './context';
+import type { AppContext } from '../core/context';
+import { createAppContext } from './context';
 import { STARTUP_TASKS, VIEWS } from './registry';
 import { THEME_CHANGE_EVENT } from '../state/storage';
 import type { ThemeSettings } from '../theme/theme';

@@ -1,5 +1,5 @@
 import { effect } from '@preact/signals';
-import type { StartupTask } from '../app/views';
+import type { StartupTask } from '../core/views';
 import { emitTo, listen } from '../shell/bridge';
 import { PLAYER_NOTICES } from './livePlayer';
 

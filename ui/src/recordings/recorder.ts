@@ -6,13 +6,14 @@ import { effect, signal, untracked, type Signal } from '@preact/signals';
 import type { AppSettings } from '../state/settings';
 import type { TextStore } from '../state/storage';
 import type { Invoke } from '../shell/commands';
-import type { NoticeKind, RecordingStatus } from '../state/types';
+import type { RecordingDetails } from '../shell/wire';
+import type { NoticeKind } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import { isStalled, observeListing, SIZE_POLL_MS, startGrowth, type GrowthState } from './growth';
-import { shownFolder } from '../settings/folder';
+import { shownFolder } from './folder';
 import { keepActiveSchedule, keptActiveSchedule } from './activeSchedule';
 import { RECORDING_TEXTS as T } from './texts';
-import type { ActiveSchedule, RecordingInfo } from './types';
+import type { ActiveSchedule, RecordingInfo, RecordingStatus } from './types';
 
 /** The shell services recording needs; null in demonstration mode. */
 export interface RecordingBackend {
@@ -276,14 +277,6 @@ export function lockedPath(status: RecordingStatus): string | null {
 }
 
 /** What `get_recording` answers about the recording that runs. */
-export interface RecordingDetails {
-  path: string;
-  radioName: string;
-  streamUrl: string;
-  /** milliseconds since the epoch */
-  startedAt: number;
-}
-
 /** The part of it a page follows. */
 export type RunningRecording = Pick<RecordingDetails, 'path' | 'radioName' | 'startedAt'>;
 

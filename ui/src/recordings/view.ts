@@ -1,5 +1,5 @@
 import { Mic } from '../icons';
-import type { ViewDefinition } from '../app/views';
+import type { ViewDefinition } from '../core/views';
 import { recordingFeature } from './feature';
 import { RecordingsView } from './RecordingsView';
 

@@ -1,5 +1,5 @@
 import { Gauge } from '../icons';
-import type { ViewDefinition } from '../app/views';
+import type { ViewDefinition } from '../core/views';
 import { RozivaView } from './RozivaView';
 
 export const dialView: ViewDefinition = {

@@ -1,4 +1,4 @@
-import type { ScheduleEntry } from '../state/types';
+import type { ScheduleEntry } from './types';
 
 /**
  * The stored schedules as the view and the scheduler rely on them. An element without a text

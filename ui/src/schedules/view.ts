@@ -1,5 +1,5 @@
 import { Calendar } from '../icons';
-import type { ViewDefinition } from '../app/views';
+import type { ViewDefinition } from '../core/views';
 import { SchedulesView } from './SchedulesView';
 
 export const schedulesView: ViewDefinition = {

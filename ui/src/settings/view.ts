@@ -1,5 +1,5 @@
 import { Info, MessageCircle, Settings } from '../icons';
-import type { ViewDefinition } from '../app/views';
+import type { ViewDefinition } from '../core/views';
 import { AboutView } from './AboutView';
 import { ContactView } from './ContactView';
 import { SettingsView } from './SettingsView';

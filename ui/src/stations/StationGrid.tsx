@@ -1,7 +1,7 @@
 import type { ReadonlySignal } from '@preact/signals';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { StationCard } from '../components/StationCard';
-import { countRender } from '../app/renderCount';
+import { StationCard } from './StationCard';
+import { countRender } from '../core/renderCount';
 import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, rowWindow } from './gridLayout';
 import type { RadioEntry } from './types';
 import './StationGrid.css';

@@ -1,6 +1,6 @@
 import { Heart, Plus, RefreshCw, Search } from '../icons';
 import { useCallback } from 'preact/hooks';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
 import { countLabel } from './search';

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { MAX_SERVERS_TRIED, OPEN_STATIONS_PATH, readFromServers, readJson, serversFromList } from './directoryFetch';
 import { SYNC_FAILED, syncDirectory } from './sync';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { SYNC_FAILED, syncDirectory } from './sync';
 
@@ -89,7 +89,7 @@ describe('syncDirectory', () => {
 
 describe('a directory too large for the storage', () => {
   it('keeps the new list in memory but does not record the sync, so the next start tries again', async () => {
-    const { startPersistence } = await import('../state/persistence');
+    const { startPersistence } = await import('../app/persistence');
     const store = new MemoryStore();
     const setItem = store.setItem.bind(store);
     store.setItem = (k, v) => {

@@ -1,5 +1,5 @@
 import { Music } from '../icons';
-import type { ViewDefinition } from '../app/views';
+import type { ViewDefinition } from '../core/views';
 import { openTopSongsView } from './feature';
 import { TopSongsView } from './TopSongsView';
 

@@ -1,10 +1,10 @@
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { fileName } from '../editor/session';
 import { RecordingEditor } from '../editor/RecordingEditor';
 import { ScheduleForm } from '../schedules/ScheduleForm';
 import { errorText, fileUrl, invoke, isDesktopShell } from '../shell/bridge';
-import { useRecording } from './feature';
-import { RECORDING_TEXTS as T } from './texts';
+import { useRecording } from '../recordings/feature';
+import { RECORDING_TEXTS as T } from '../recordings/texts';
 
 /** The schedule form and the recording editor, over the main window's content. */
 export function RecordingModals() {

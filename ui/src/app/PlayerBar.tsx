@@ -1,6 +1,6 @@
 import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from '../icons';
-import { useApp } from '../app/context';
-import { StationLogo } from '../components/StationLogo';
+import { useApp } from '../core/context';
+import { StationLogo } from '../stations/StationLogo';
 import { MiniPlayerButton } from '../mini/MiniPlayerButton';
 import { RecordButton, RecordingIndicator } from '../recordings/RecordControls';
 import { normalizeWebsiteUrl } from '../stations/directory';
