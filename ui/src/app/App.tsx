@@ -1,5 +1,6 @@
 import { effect } from '@preact/signals';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { Suspense } from 'preact/compat';
 import { NoticeView } from '../notices/NoticeView';
 import { PlayerBar } from './PlayerBar';
 import { RecordingModals } from './RecordingModals';
@@ -19,6 +20,8 @@ import './App.css';
 
 export const CLOCK_MS = 1000;
 
+const UNREAD_CATALOGUE: CatalogueStorage = { text: '[]', write() {}, saved: () => Promise.resolve(false) };
+
 function Content({ app }: { app: AppContext }) {
   const view = VIEWS.find((v) => v.id === app.state.view.value) ?? VIEWS[0];
   const View = view.component;
@@ -30,7 +33,9 @@ function Content({ app }: { app: AppContext }) {
   return (
     <main class="content" data-scroller ref={scroller}>
       <div class="content-inner" style={view.maxWidth ? { maxWidth: `${view.maxWidth}px` } : undefined} data-view={view.id}>
-        <View />
+        <Suspense fallback={null}>
+          <View />
+        </Suspense>
       </div>
     </main>
   );
@@ -43,9 +48,16 @@ function Modals({ app }: { app: AppContext }) {
   ) : null;
 }
 
-export function App({ audio, catalogue }: { audio: LiveAudio; catalogue: CatalogueStorage }) {
+export interface AppProps {
+  audio: LiveAudio;
+  /** null while the catalogue is not read yet: the first frame, drawn at build time */
+  catalogue: CatalogueStorage | null;
+}
+
+export function App({ audio, catalogue }: AppProps) {
   const app = useMemo(() => {
-    const ctx = createAppContext(defaultStore(), audio, catalogue);
+    const ctx = createAppContext(defaultStore(), audio, catalogue ?? UNREAD_CATALOGUE);
+    ctx.state.awaitingCatalogue.value = catalogue === null;
     for (const v of VIEWS) ctx.viewHooks.set(v.id, { enter: v.onEnter && (() => v.onEnter?.(ctx)), leave: v.onLeave && (() => v.onLeave?.(ctx)) });
     return ctx;
   }, []);

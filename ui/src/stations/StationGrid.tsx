@@ -6,6 +6,9 @@ import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, rowWindow } from './gri
 import type { RadioEntry } from './types';
 import './StationGrid.css';
 
+/** Enough to fill the first screen of the widest window. */
+const PLACEHOLDER_CARDS = 24;
+
 export interface StationGridProps {
   stations: readonly RadioEntry[];
   currentId: string | null;
@@ -114,5 +117,19 @@ export function StationGrid(props: StationGridProps) {
         ))}
       </div>
     </div>
+  );
+}
+
+/**
+ * Where the cards will be, in the first frame drawn before the catalogue is read. A list of its
+ * own element type, so the grid that replaces it builds its nodes afresh instead of taking these.
+ */
+export function StationPlaceholders() {
+  return (
+    <ul class="station-placeholders" aria-hidden="true">
+      {Array.from({ length: PLACEHOLDER_CARDS }, (_, i) => (
+        <li key={i} />
+      ))}
+    </ul>
   );
 }

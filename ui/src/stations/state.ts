@@ -44,6 +44,8 @@ export function stationsState({ store, apiBase, catalogueStorage, view }: StateI
     regions: computed(() => regionOptions(catalogue.value)),
     genres: computed(() => genreOptions(catalogue.value)),
     favoriteCount: computed(() => catalogue.value.reduce((n, e) => (e.favorite === true ? n + 1 : n), 0)),
+    /** true only in the first frame drawn at build time: the grid holds placeholders */
+    awaitingCatalogue: signal(false),
     addStationOpen: signal(false),
     syncing: signal(false),
   };
