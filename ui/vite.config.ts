@@ -26,9 +26,9 @@ function firstFrame(): Plugin {
         oxc: JSX,
       });
       try {
-        const frame = await server.ssrLoadModule('/src/app/firstFrame.tsx');
+        const frame = (await server.ssrLoadModule('/src/app/firstFrame.tsx')) as typeof import('./src/app/firstFrame');
         frameHtml = frame.firstFrameHtml();
-        const source: string = frame.themeScript();
+        const source = frame.themeScript();
         themeFile = `assets/theme-${createHash('sha256').update(source).digest('hex').slice(0, 8)}.js`;
         this.emitFile({ type: 'asset', fileName: themeFile, source });
       } finally {

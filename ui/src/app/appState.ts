@@ -30,6 +30,6 @@ export function createAppState(
   const inputs: StateInputs = { store, now, apiBase, catalogueStorage, view };
   // The compiler checks the whole against AppState: a feature that declares state but is not
   // registered fails the build here.
-  const whole: typeof own & RegisteredState = Object.assign(own, ...STATE_SLICES.map((slice) => slice(inputs)));
+  const whole = Object.assign(own, ...STATE_SLICES.map((slice) => slice(inputs))) as typeof own & RegisteredState;
   return whole;
 }

@@ -32,7 +32,10 @@ function runHead(stored: string | null, systemDark: boolean, where: { label?: st
     window: { __ONDALUME__: where.label ? { label: where.label } : undefined },
     location: { search: where.search ?? '' },
   };
-  new Function(...Object.keys(globals), themeScript())(...Object.values(globals));
+  // the script is evaluated as the page would run it, with these stand-ins as its globals
+  // eslint-disable-next-line @typescript-eslint/no-implied-eval
+  const run = new Function(...Object.keys(globals), themeScript()) as (...args: unknown[]) => void;
+  run(...Object.values(globals));
   return attributes;
 }
 

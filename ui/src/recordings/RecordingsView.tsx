@@ -189,7 +189,7 @@ export function RecordingsView() {
   const app = useApp();
   const feature = useRecording();
   const s = app.state;
-  const list = s.recordings.value as RecordingInfo[];
+  const list = s.recordings.value;
   const { active } = s.recording.value;
   const currentPath = feature.playbackPath.value;
   return (

@@ -305,8 +305,10 @@ function readRecordingEnded(value: unknown): { path: string; message: string } |
 export function readRecordingList(value: unknown): RecordingInfo[] {
   if (!Array.isArray(value)) return [];
   const out: RecordingInfo[] = [];
-  for (const e of value) {
-    if (typeof e !== 'object' || e === null || typeof e.path !== 'string' || typeof e.name !== 'string') continue;
+  for (const item of value as unknown[]) {
+    if (typeof item !== 'object' || item === null) continue;
+    const e = item as Record<string, unknown>;
+    if (typeof e.path !== 'string' || typeof e.name !== 'string') continue;
     const size = typeof e.size === 'number' && Number.isFinite(e.size) && e.size >= 0 ? e.size : 0;
     out.push({ name: e.name, path: e.path, size, modifiedAt: typeof e.modifiedAt === 'string' ? e.modifiedAt : '' });
   }

@@ -73,7 +73,7 @@ describe('reading a directory answer', () => {
 
 describe('the server list', () => {
   it('gives the servers beside the list host, each once, over the same scheme, in a random order', () => {
-    const list = JSON.parse(fixture('radio-browser-servers.json'));
+    const list: unknown = JSON.parse(fixture('radio-browser-servers.json'));
     const servers = serversFromList(list, 'https://all.api.radio-browser.info/json/servers');
     expect([...servers].sort()).toEqual(['https://de1.api.radio-browser.info', 'https://fi1.api.radio-browser.info']);
     const orders = new Set([0, 0.99].map((x) => serversFromList(list, 'https://all.api.radio-browser.info/json/servers', () => x).join()));
