@@ -26,6 +26,8 @@ scripts/fuzz.sh 30
 if [ -f ui/package.json ]; then
   echo "== UI unit tests"
   (cd ui && npm run --silent test)
+  echo "== UI lint (ESLint with typescript-eslint)"
+  (cd ui && npm run --silent lint)
 fi
 
 echo "== Desktop shell (Xvfb + session bus)"

@@ -1,18 +1,20 @@
 """Median of each start-up phase over the runs of bench/desktop/run.sh, in milliseconds from
-launch. Usage: phases.py FILE, each line `LAUNCH_MS PAINTED_MS {json of epoch ms per phase}`."""
+launch, in the order they came, and the first station cards beside the bare window's first
+paint. Usage: phases.py FILE BARE_MS, each line of FILE `LAUNCH_MS PAINTED_MS {json of epoch ms
+per phase}`."""
 import json
 import statistics
 import sys
 
-ORDER = [
-    ("navigation", "navigation starts (web process up)"),
-    ("document", "document received"),
-    ("script", "main script runs (bundle parsed and evaluated)"),
-    ("catalogue", "catalogue read from IndexedDB"),
-    ("rendered", "first render done (DOM built, grid measured)"),
-    ("first-frame", "first frame begins"),
-    ("painted", "painted on screen"),
-]
+MEANING = {
+    "navigation": "navigation starts (web process up)",
+    "document": "document received (holds the first frame drawn at build time)",
+    "painted": "first frame painted on screen",
+    "script": "main script runs (bundle parsed and evaluated)",
+    "catalogue": "catalogue read from IndexedDB",
+    "rendered": "hydrated: the station cards replace the placeholders",
+    "first-frame": "frame with the station cards begins",
+}
 
 runs = []
 for line in open(sys.argv[1]):
@@ -23,11 +25,16 @@ for line in open(sys.argv[1]):
     times["painted"] = int(painted)
     runs.append(times)
 print(f"  ({len(runs)} runs reported)")
-previous = 0
-for name, meaning in ORDER:
+medians = {}
+for name in MEANING:
     values = [run[name] for run in runs if name in run]
-    if not values:
-        continue
-    at = statistics.median(values)
-    print(f"  {at:6.0f} ms  (+{at - previous:4.0f})  {meaning}")
+    if values:
+        medians[name] = statistics.median(values)
+previous = 0
+for name, at in sorted(medians.items(), key=lambda item: item[1]):
+    print(f"  {at:6.0f} ms  (+{at - previous:4.0f})  {MEANING[name]}")
     previous = at
+if "first-frame" in medians:
+    bare = int(sys.argv[2])
+    cards = medians["first-frame"]
+    print(f"first station cards {cards:.0f} ms (test build) = {cards / bare:.2f}x the bare window's first paint (goal 1.35x)")

@@ -4,7 +4,8 @@
 # Prints, for each: time from launch to the first painted page (median of 5 runs taken in turns;
 # paint_wait reads the window's picture every 10 ms until it holds more than its background) and
 # memory (PSS of the program and its web processes) after 10 s idle once painted, then our
-# figures as multiples of the bare window's, and the phases of our first paint.
+# figures as multiples of the bare window's, the phases of our start and the moment the first
+# station cards are drawn, beside the bare window's first paint.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -95,7 +96,7 @@ report() {  # NAME MS TOTAL_KB OWN_KB
 }
 report "bare WebKitGTK window" "$bare_ms" "$bare_total" "$bare_own"
 report "ondalume" "$ours_ms" "$ours_total" "$ours_own"
-printf 'ondalume / bare: first paint %.2fx, PSS %.2fx\n' \
+printf 'ondalume / bare: first paint %.2fx (goal 1.15x), PSS %.2fx (goal 1.25x)\n' \
   "$(echo "$ours_ms / $bare_ms" | bc -l)" "$(echo "$ours_total / $bare_total" | bc -l)"
 echo "per process, bare:"; cat "$work/bare.processes"
 echo "per process, ondalume:"; cat "$work/Ondalume.processes"
@@ -111,4 +112,4 @@ for _ in 1 2 3 4 5; do
   echo "$launched $(cat "$work/painted") $(sed -n 's/.*startup-phases //p' "$work/output" | head -1)" >>"$work/phases"
   stop_started
 done
-python3 "$root/bench/desktop/phases.py" "$work/phases"
+python3 "$root/bench/desktop/phases.py" "$work/phases" "$bare_ms"

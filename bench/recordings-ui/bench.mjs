@@ -46,6 +46,9 @@ const ms = (v) => `${v.toFixed(1)} ms`;
   }));
   const page = await openWith(files);
   await page.waitForTimeout(500);
+  // the view's module loads on its first visit; the runs measure drawing it, not loading it
+  await page.click('nav button:has-text("Gravações")');
+  await page.waitForSelector('.recording-list');
   const runs = [];
   for (let i = 0; i < 5; i++) {
     runs.push(
@@ -110,6 +113,8 @@ const ms = (v) => `${v.toFixed(1)} ms`;
   const ours = await page.evaluate(async () => {
     const nav = [...document.querySelectorAll('nav button')].find((b) => b.textContent.includes('Gravações'));
     nav.click();
+    // the view's module loads on its first visit
+    while (!document.querySelector('[title="Cortar e salvar uma cópia"]')) await new Promise((r) => setTimeout(r, 20));
     await new Promise((r) => setTimeout(r, 200));
     let last = performance.now();
     let worst = 0;
@@ -130,9 +135,15 @@ const ms = (v) => `${v.toFixed(1)} ms`;
     const markers = await until(() => document.querySelector('.editor .marker b') !== null);
     const duration = await until(() => /1:00:00/.test(document.querySelector('.editor-time')?.textContent ?? ''));
     const waveform = await until(() => document.querySelector('[data-role=waveform][data-ready=true]') !== null || /forma de onda não/.test(document.querySelector('.editor')?.textContent ?? ''));
+    const worstToFirst = worst;
+    // then the decoded waveform replaces the estimate: the page must keep drawing meanwhile
+    const decoded = await Promise.race([
+      until(() => document.querySelector('[data-peaks=decoded]') !== null),
+      new Promise((r) => setTimeout(() => r(null), 180_000)),
+    ]);
     stop = true;
     const failed = /forma de onda não/.test(document.querySelector('.editor').textContent);
-    return { markers, duration, waveform, worst, failed };
+    return { markers, duration, waveform, worst: worstToFirst, decoded, worstDecoding: worst, failed };
   });
   const reference = await page.evaluate(async () => {
     let last = performance.now();
@@ -155,6 +166,7 @@ const ms = (v) => `${v.toFixed(1)} ms`;
   console.log(`   markers shown after ${ms(ours.markers)}; duration known after ${ms(ours.duration)}`);
   console.log(`   waveform ${ours.failed ? 'FAILED' : 'ready'} after ${ms(ours.waveform)} vs bare fetch+decode ${ms(reference.decode)} -> ${(ours.waveform / reference.decode).toFixed(2)}x`);
   console.log(`   longest frame gap: editor ${ms(ours.worst)} vs bare decode ${ms(reference.worst)}`);
+  console.log(`   decoded waveform after ${ours.decoded === null ? 'more than 180 s' : ms(ours.decoded)}; longest frame gap until then ${ms(ours.worstDecoding)} (goals: first drawing within 1 s, no gap over 100 ms)`);
   await page.close();
 }
 

@@ -1,4 +1,4 @@
-import { render } from 'preact';
+import { hydrate, render } from 'preact';
 import './styles/global.css';
 import { initTheme } from './theme/theme';
 import { windowLabel } from './shell/bridge';
@@ -20,6 +20,7 @@ if (navigator.userAgent.includes('Windows')) document.documentElement.dataset.fa
 const root = document.getElementById('app');
 if (root) {
   if (windowLabel() === 'mini') {
+    root.textContent = '';
     render(<MiniPlayer />, root);
   } else {
     const audio = document.createElement('audio');
@@ -27,10 +28,13 @@ if (root) {
     audio.preload = 'none';
     audio.hidden = true;
     document.body.appendChild(audio);
-    // The catalogue is read from IndexedDB before the first display, so it is never shown empty.
+    // The frame drawn at build time is on screen already; the catalogue is read from IndexedDB
+    // before the cards replace its placeholders, so the list is never shown empty. Without that
+    // frame (the development server) the page draws from scratch.
+    const drawn = root.firstElementChild !== null;
     void openCatalogueStorage(defaultStore()).then((catalogue) => {
       mark('catalogue');
-      render(<App audio={audio} catalogue={catalogue} />, root);
+      (drawn ? hydrate : render)(<App audio={audio} catalogue={catalogue} />, root);
       mark('rendered');
       requestAnimationFrame(() => mark('first-frame'));
     });

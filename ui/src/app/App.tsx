@@ -1,13 +1,15 @@
 import { effect } from '@preact/signals';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { Suspense } from 'preact/compat';
 import { NoticeView } from '../notices/NoticeView';
-import { PlayerBar } from '../player/PlayerBar';
-import { RecordingModals } from '../recordings/RecordingModals';
-import { startPersistence } from '../state/persistence';
+import { PlayerBar } from './PlayerBar';
+import { RecordingModals } from './RecordingModals';
+import { startPersistence } from './persistence';
 import type { CatalogueStorage } from '../state/catalogueStorage';
 import { defaultStore } from '../state/storage';
 import { AddStationForm } from '../stations/AddStationForm';
-import { createAppContext, type AppContext } from './context';
+import type { AppContext } from '../core/context';
+import { createAppContext } from './context';
 import { STARTUP_TASKS, VIEWS } from './registry';
 import { THEME_CHANGE_EVENT } from '../state/storage';
 import type { ThemeSettings } from '../theme/theme';
@@ -17,6 +19,8 @@ import { UpdateDialog } from '../update/UpdateDialog';
 import './App.css';
 
 export const CLOCK_MS = 1000;
+
+const UNREAD_CATALOGUE: CatalogueStorage = { text: '[]', write() {}, saved: () => Promise.resolve(false) };
 
 function Content({ app }: { app: AppContext }) {
   const view = VIEWS.find((v) => v.id === app.state.view.value) ?? VIEWS[0];
@@ -29,7 +33,9 @@ function Content({ app }: { app: AppContext }) {
   return (
     <main class="content" data-scroller ref={scroller}>
       <div class="content-inner" style={view.maxWidth ? { maxWidth: `${view.maxWidth}px` } : undefined} data-view={view.id}>
-        <View />
+        <Suspense fallback={null}>
+          <View />
+        </Suspense>
       </div>
     </main>
   );
@@ -42,9 +48,16 @@ function Modals({ app }: { app: AppContext }) {
   ) : null;
 }
 
-export function App({ audio, catalogue }: { audio: LiveAudio; catalogue: CatalogueStorage }) {
+export interface AppProps {
+  audio: LiveAudio;
+  /** null while the catalogue is not read yet: the first frame, drawn at build time */
+  catalogue: CatalogueStorage | null;
+}
+
+export function App({ audio, catalogue }: AppProps) {
   const app = useMemo(() => {
-    const ctx = createAppContext(defaultStore(), audio, catalogue);
+    const ctx = createAppContext(defaultStore(), audio, catalogue ?? UNREAD_CATALOGUE);
+    ctx.state.awaitingCatalogue.value = catalogue === null;
     for (const v of VIEWS) ctx.viewHooks.set(v.id, { enter: v.onEnter && (() => v.onEnter?.(ctx)), leave: v.onLeave && (() => v.onLeave?.(ctx)) });
     return ctx;
   }, []);

@@ -1,9 +1,9 @@
 import { Radio } from '../icons';
 import { NavButton } from '../components/NavButton';
 import { config } from '../shell/bridge';
-import { useApp } from './context';
+import { useApp } from '../core/context';
 import { VIEWS } from './registry';
-import type { ViewDefinition } from './views';
+import type { ViewDefinition } from '../core/views';
 import './Sidebar.css';
 
 function siteName(site: string): string {

@@ -1,31 +1,15 @@
-import { createAppState, type AppState } from '../state/appState';
+import { provideApp, type AppContext } from '../core/context';
+import { createAppState } from './appState';
 import type { CatalogueStorage } from '../state/catalogueStorage';
 import type { TextStore } from '../state/storage';
-import { createNotifier, type Notifier } from '../notices/notices';
+import { createNotifier } from '../notices/notices';
 import { LivePlayer, type LiveAudio } from '../player/livePlayer';
 import { playerHooks } from '../player/hooks';
 import { resolveStream } from '../player/resolveStream';
 import { config, invoke, isDesktopShell } from '../shell/bridge';
-import type { ViewId } from '../state/types';
-import type { RadioEntry } from '../stations/types';
 import { syncDirectory } from '../stations/sync';
 
-/** Everything the main window's components share: the state, the notices and the player. */
-export interface AppContext {
-  state: AppState;
-  store: TextStore | undefined;
-  notices: Notifier;
-  player: LivePlayer;
-  navigate(view: ViewId): void;
-  toggleFavorite(id: string): void;
-  addStation(entry: RadioEntry): void;
-  syncDirectory(automatic?: boolean): Promise<void>;
-  /** Per-view reactions to entering and leaving, registered by the features. */
-  viewHooks: Map<ViewId, { enter?(): void; leave?(): void }>;
-}
-
-let instance: AppContext | null = null;
-
+/** Builds the main window's context: its state, the notices, the live player and the shared actions. */
 export function createAppContext(store: TextStore | undefined, audio: LiveAudio, catalogueStorage: CatalogueStorage): AppContext {
   const state = createAppState(store, undefined, undefined, catalogueStorage);
   const notices = createNotifier(state.notice);
@@ -62,11 +46,6 @@ export function createAppContext(store: TextStore | undefined, audio: LiveAudio,
       return syncDirectory(state, { endpoints: config, fetch: (...a) => fetch(...a), store, notify: notices.showNotice }, automatic);
     },
   };
-  instance = ctx;
+  provideApp(ctx);
   return ctx;
-}
-
-export function useApp(): AppContext {
-  if (!instance) throw new Error('the main window context is not built yet');
-  return instance;
 }

@@ -2,7 +2,7 @@
 // time change when it is rewritten) and only for rows that are drawn.
 
 import { useEffect, useState } from 'preact/hooks';
-import type { RecordingInfo } from '../recordings/types';
+import type { RecordingInfo } from '../shell/wire';
 import { fetchSongMarkers, songCountText } from './songs';
 
 const counts = new Map<string, Promise<number>>();

@@ -1,7 +1,7 @@
 import { LoaderCircle, Pause, Play, Scissors, X } from '../icons';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
-import { formatPlaybackTime } from '../recordings/format';
-import type { RecordingInfo } from '../recordings/types';
+import { formatPlaybackTime } from './format';
+import type { RecordingInfo } from '../shell/wire';
 import { fieldSeconds, MIN_GAP, ZOOM, zoomFactor } from './markers';
 import { EditorSession, type EditorDeps } from './session';
 import { SongList } from './SongList';

@@ -1,5 +1,5 @@
 import { Scissors } from '../icons';
-import { formatPlaybackTime } from '../recordings/format';
+import { formatPlaybackTime } from './format';
 import type { EditorSession } from './session';
 import { songLabel } from './songs';
 

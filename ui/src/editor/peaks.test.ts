@@ -39,7 +39,7 @@ describe('reduceToPeaks', () => {
 });
 
 describe('mp3Peaks', () => {
-  const copy = () => mp3.buffer.slice(mp3.byteOffset, mp3.byteOffset + mp3.byteLength) as ArrayBuffer;
+  const copy = () => mp3.buffer.slice(mp3.byteOffset, mp3.byteOffset + mp3.byteLength);
   // the browser's decoder does not exist here: this one gives a second of full scale per 24 000 bytes
   const decoder =
     (fail: (bytes: number) => boolean = () => false) =>

@@ -102,11 +102,11 @@ export async function mp3Peaks(
 ): Promise<Peaks> {
   const bytes = new Uint8Array(file);
   const starts = chunkStarts(bytes, chunkBytes);
-  const parts: Float32Array[] = new Array(starts.length);
-  const seconds: number[] = new Array(starts.length).fill(0);
+  const parts = new Array<Float32Array>(starts.length);
+  const seconds = new Array<number>(starts.length).fill(0);
   const bucket = DECODE_RATE / PEAKS_PER_SECOND;
   let next = 0;
-  let firstError: unknown = null;
+  let firstError = null as { reason: unknown } | null;
 
   const worker = async () => {
     while (next < starts.length && !signal?.aborted) {
@@ -118,14 +118,14 @@ export async function mp3Peaks(
         parts[i] = reduceToPeaks(channels, Math.max(1, Math.round((audio.sampleRate / DECODE_RATE) * bucket)));
         seconds[i] = audio.duration;
       } catch (err) {
-        if (i === 0) firstError = err;
+        if (i === 0) firstError = { reason: err };
         parts[i] = new Float32Array(0);
       }
     }
   };
   await Promise.all(Array.from({ length: Math.max(1, parallel) }, worker));
   signal?.throwIfAborted();
-  if (firstError !== null) throw firstError;
+  if (firstError !== null) throw firstError.reason;
 
   // a piece that failed keeps its place in time: as long as its share of the bytes
   const known = seconds.reduce((a, s, i) => (parts[i].length ? a + s : a), 0);

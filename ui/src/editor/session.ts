@@ -2,7 +2,7 @@
 // and saving the selection as a new MP3.
 
 import { signal } from '@preact/signals';
-import type { RecordingInfo } from '../recordings/types';
+import type { RecordingInfo } from '../shell/wire';
 import { clampEnd, clampStart, isValidSelection, ZOOM } from './markers';
 import { songLabel, songNamePart, songSection, type SongMarker } from './songs';
 import { EDITOR_TEXTS } from './texts';

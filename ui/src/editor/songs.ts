@@ -3,12 +3,9 @@
 
 import { invoke } from '../shell/bridge';
 
-export interface SongMarker {
-  startSeconds: number;
-  artist: string;
-  title: string;
-  raw: string;
-}
+import type { SongMarker } from '../shell/wire';
+
+export type { SongMarker };
 
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 

@@ -1,7 +1,7 @@
 // The waveform view of the editor: wavesurfer.js and its regions plugin, fetched as their own
 // modules only when an editor opens.
 
-import { frameLevelPeaks } from './frame_levels';
+import { estimatePeaks } from './estimate';
 import { mp3Peaks, type Peaks } from './peaks';
 
 export interface WaveformColors {
@@ -80,13 +80,15 @@ async function decodedPeaks(file: ArrayBuffer, signal: AbortSignal): Promise<Pea
  * waits for the decoded peaks; one the browser cannot decode either is left to wavesurfer.
  */
 export const loadWavesurfer: WaveformLoader = async (container, url, colors, events, stillWanted) => {
-  const [{ default: WaveSurfer }, { default: RegionsPlugin }, file] = await Promise.all([
+  const [{ default: WaveSurfer }, { default: RegionsPlugin }, fetched] = await Promise.all([
     import('wavesurfer.js'),
     import('wavesurfer.js/dist/plugins/regions.esm.js'),
     fileBytes(url),
   ]);
   const decoding = new AbortController();
-  const estimate = file && frameLevelPeaks(file);
+  const read = fetched && (await estimatePeaks(fetched));
+  const file = read ? read.file : null;
+  const estimate = read ? read.peaks : null;
   const first = estimate ?? (file && (await decodedPeaks(file, decoding.signal)));
   if (!stillWanted()) return null;
   const ws = WaveSurfer.create({

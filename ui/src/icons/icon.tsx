@@ -1,4 +1,4 @@
-import { h, render, type FunctionComponent } from 'preact';
+import { h, render, type FunctionComponent, type VNode } from 'preact';
 import type { LucideIcon } from 'lucide-preact';
 import './icon.css';
 
@@ -20,11 +20,23 @@ interface Drawing {
 
 // The library's own component, drawn once off the page: its view box and the markup of its
 // shapes. Its stroke settings are the same for every icon and live in icon.css.
-function drawingOf(icon: LucideIcon): Drawing {
+let drawingOf = (icon: LucideIcon): Drawing => {
   const scratch = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
   render(h(icon, {}), scratch);
   const svg = scratch.firstElementChild;
   return { viewBox: svg?.getAttribute('viewBox') ?? '0 0 24 24', shapes: { __html: svg?.innerHTML ?? '' } };
+};
+
+/**
+ * Draws the icons from the library's markup as text, where there is no document: the first
+ * frame drawn at build time. The drawings are the same as the page's own.
+ */
+export function drawIconsAsText(toText: (vnode: VNode) => string): void {
+  drawingOf = (icon) => {
+    const svg = toText(h(icon, {}));
+    const inner = svg.slice(svg.indexOf('>') + 1, svg.lastIndexOf('</svg>'));
+    return { viewBox: /viewBox="([^"]*)"/.exec(svg)?.[1] ?? '0 0 24 24', shapes: { __html: inner } };
+  };
 }
 
 /**

@@ -1,4 +1,5 @@
 // The icons the program shows, each drawn by drawnIcon (icon.tsx).
+export { drawIconsAsText } from './icon';
 import {
   LucideAlarmClock,
   LucideAlertCircle,

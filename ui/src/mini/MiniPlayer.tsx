@@ -7,9 +7,9 @@ import {
   muteTarget,
   readMiniState,
   UNREACHABLE_LINE,
-  type MiniAction,
   type MiniPlayerState,
 } from './miniState';
+import type { MiniAction } from '../shell/wire';
 import './MiniPlayer.css';
 
 function Logo({ logo }: { logo: string }) {

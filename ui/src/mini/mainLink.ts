@@ -2,7 +2,7 @@
 // and answer the controls the backend relays.
 
 import { effect, untracked } from '@preact/signals';
-import type { StartupTask } from '../app/views';
+import type { StartupTask } from '../core/views';
 import { emitTo, isDesktopShell, listen } from '../shell/bridge';
 import { orderedSender } from './orderedSender';
 import { handleMiniAction, MINI_ACTION_EVENT, MINI_STATE_EVENT, miniStateOf } from './miniState';

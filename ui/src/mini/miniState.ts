@@ -2,8 +2,8 @@
 // documents share no memory: state travels as "mini-player-state", controls come back through
 // the backend as "mini-player-action".
 
-import type { AppState } from '../state/appState';
-import { DEFAULT_VOLUME } from '../state/appState';
+import type { AppState } from '../core/context';
+import { DEFAULT_VOLUME } from '../player/state';
 import type { StepDirection } from '../player/livePlayer';
 import type { RadioEntry } from '../stations/types';
 
@@ -20,7 +20,6 @@ export interface MiniPlayerState {
   volume: number;
 }
 
-export type MiniAction = 'snapshot' | 'toggle' | 'stop' | 'next' | 'previous' | 'volume' | 'pin' | 'open' | 'hide';
 
 /** Shown by the mini window until the main window's first state arrives. */
 export const INITIAL_MINI_STATE: MiniPlayerState = {

@@ -1,5 +1,5 @@
 import { Check, Info, X } from '../icons';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import './NoticeView.css';
 
 export function NoticeView() {

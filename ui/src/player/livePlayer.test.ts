@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { MemoryStore, KEYS } from '../state/storage';
 import type { RadioEntry } from '../stations/types';
 import { playerHooks } from './hooks';

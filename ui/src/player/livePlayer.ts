@@ -1,6 +1,6 @@
 import { computed, effect, signal, untracked, type ReadonlySignal } from '@preact/signals';
-import type { AppState } from '../state/appState';
-import { LIVE_NOW } from '../state/appState';
+import type { AppState } from '../core/context';
+import { LIVE_NOW } from './state';
 import type { NoticeKind } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import type { PlayerHooks } from './hooks';

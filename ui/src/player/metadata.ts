@@ -1,12 +1,4 @@
-/** What `get_metadata` answers. */
-export interface StreamMetadata {
-  artist: string;
-  title: string;
-  raw: string;
-  station: string;
-  available: boolean;
-  source: string;
-}
+import type { StreamMetadata } from '../shell/wire';
 
 /** An answer read leniently: any of its fields may be missing or of another type. */
 type LenientMetadata = { [K in keyof StreamMetadata]?: unknown };

@@ -1,5 +1,5 @@
 import { effect } from '@preact/signals';
-import type { StartupTask } from '../app/views';
+import type { StartupTask } from '../core/views';
 import { emitTo, listen } from '../shell/bridge';
 import { PLAYER_NOTICES } from './livePlayer';
 
@@ -22,8 +22,8 @@ export const trayEvents: StartupTask = (app) => {
       (off) => (disposed ? off() : offs.push(off)),
       () => {},
     );
-  keep(listen('tray-toggle-playback', () => app.player.togglePlayback()));
-  keep(listen('tray-exit-blocked', () => app.notices.showNotice(PLAYER_NOTICES.exitBlocked, 'warning')));
+  void keep(listen('tray-toggle-playback', () => app.player.togglePlayback()));
+  void keep(listen('tray-exit-blocked', () => app.notices.showNotice(PLAYER_NOTICES.exitBlocked, 'warning')));
   offs.push(
     effect(() => {
       const notice = app.state.notice.value;

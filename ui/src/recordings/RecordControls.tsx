@@ -1,5 +1,5 @@
 import { CircleStop, TriangleAlert } from '../icons';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { useRecording } from './feature';
 import { formatElapsed } from './format';
 import { RECORDING_TEXTS as T } from './texts';

@@ -1,5 +1,5 @@
 import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Scissors, Trash2, TriangleAlert, Volume2 } from '../icons';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
 import { MarkerCount } from '../editor/MarkerCount';
@@ -7,10 +7,11 @@ import { memo } from 'preact/compat';
 import { useRef } from 'preact/hooks';
 import { useRecording, type RecordingFeature } from './feature';
 import { lockedPath } from './recorder';
-import { formatElapsed, formatFileSize, formatPlaybackTime } from './format';
+import { formatPlaybackTime } from '../editor/format';
+import { formatElapsed, formatFileSize } from './format';
 import { CONTROLS_HEIGHT, listWindow, ROW_GAP, ROW_HEIGHT } from './listLayout';
 import { RECORDING_TEXTS as T } from './texts';
-import { shownFolder } from '../settings/folder';
+import { shownFolder } from './folder';
 import type { RecordingInfo } from './types';
 import { useViewport } from './useViewport';
 import './RecordingsView.css';
@@ -188,7 +189,7 @@ export function RecordingsView() {
   const app = useApp();
   const feature = useRecording();
   const s = app.state;
-  const list = s.recordings.value as RecordingInfo[];
+  const list = s.recordings.value;
   const { active } = s.recording.value;
   const currentPath = feature.playbackPath.value;
   return (

@@ -4,7 +4,8 @@
 import { signal } from '@preact/signals';
 import type { CommandArgsParam, CommandName, CommandResult } from '../shell/commands';
 import { DEFAULT_SETTINGS, type AppSettings } from '../state/settings';
-import type { NoticeKind, RecordingPlayback, RecordingStatus } from '../state/types';
+import type { NoticeKind } from '../state/types';
+import type { RecordingPlayback, RecordingStatus } from './types';
 import type { RadioEntry } from '../stations/types';
 import type { PlaybackAudio } from './playback';
 import { NO_PLAYBACK } from './playback';

@@ -1,17 +1,16 @@
 // The recording features of one main window: the recorder, the playback of recordings through
-// the page's second audio element, the editor's target and, in the desktop application, the
-// scheduler. Built on first use, so the player bar can render before the start-up tasks run.
+// the page's second audio element and the editor's target. Built on first use, so the player bar
+// can render before the start-up tasks run.
 
 import { computed, type ReadonlySignal, type Signal } from '@preact/signals';
-import type { AppContext } from '../app/context';
-import { useApp } from '../app/context';
-import type { StartupTask } from '../app/views';
+import type { AppContext } from '../core/context';
+import { useApp } from '../core/context';
+import type { StartupTask } from '../core/views';
 import { playerHooks } from '../player/hooks';
-import { Scheduler } from '../schedules/scheduler';
 import { errorText, fileUrl, invoke, isDesktopShell, listen, pickFolder } from '../shell/bridge';
 import { RecordingPlayer } from './playback';
 import { Recorder, type RecordingBackend } from './recorder';
-import type { ActiveSchedule, RecordingInfo } from './types';
+import type { RecordingInfo } from './types';
 
 export interface RecordingFeature {
   recorder: Recorder;
@@ -24,17 +23,6 @@ export interface RecordingFeature {
 }
 
 const features = new WeakMap<AppContext, RecordingFeature>();
-
-// The shared state holder keeps these three loosely typed; this feature is their only writer.
-function typedState(app: AppContext) {
-  const s = app.state;
-  return {
-    ...s,
-    recordings: s.recordings as unknown as Signal<RecordingInfo[]>,
-    activeSchedule: s.activeSchedule as unknown as Signal<ActiveSchedule | null>,
-    editing: s.editing as unknown as Signal<RecordingInfo | null>,
-  };
-}
 
 function shellBackend(): RecordingBackend | null {
   return isDesktopShell() ? { invoke, pickFolder } : null;
@@ -53,7 +41,7 @@ function playbackElement(): HTMLAudioElement | null {
 export function recordingFeature(app: AppContext): RecordingFeature {
   const existing = features.get(app);
   if (existing) return existing;
-  const s = typedState(app);
+  const s = app.state;
   const audio = playbackElement();
   const player = new RecordingPlayer(s, {
     audio: () => audio,
@@ -88,7 +76,7 @@ export function useRecording(): RecordingFeature {
 
 /**
  * Connects playback to the live player; in the desktop application also shows a recording that
- * already runs, follows recordings that end by themselves and starts the scheduler.
+ * already runs and follows recordings that end by themselves.
  */
 export const recordingStartup: StartupTask = (app) => {
   const f = recordingFeature(app);
@@ -103,17 +91,9 @@ export const recordingStartup: StartupTask = (app) => {
     );
     void f.recorder.showRunningRecording();
   }
-  const scheduler = isDesktopShell()
-    ? new Scheduler(typedState(app), {
-        recordStation: (station, schedule) => f.recorder.recordStation(station, schedule),
-        finishRecording: () => f.recorder.finishRecording(),
-        now: () => new Date(),
-      })
-    : null;
   return () => {
     disposed = true;
     stopListening();
-    scheduler?.dispose();
     detach();
     f.recorder.dispose();
   };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatElapsed, formatFileSize, formatPlaybackTime } from './format';
+import { formatElapsed, formatFileSize } from './format';
 
 describe('formatElapsed', () => {
   const start = 1_700_000_000_000;
@@ -12,23 +12,6 @@ describe('formatElapsed', () => {
     ['100 hours', start, start + 100 * 3600_000, '100:00:00'],
   ])('%s', (_label, startedAt, now, text) => {
     expect(formatElapsed(startedAt, now)).toBe(text);
-  });
-});
-
-describe('formatPlaybackTime', () => {
-  it.each([
-    [Number.NaN, '00:00'],
-    [Number.POSITIVE_INFINITY, '00:00'],
-    [-1, '00:00'],
-    [0, '00:00'],
-    [59.99, '00:59'],
-    [61, '01:01'],
-    [3599, '59:59'],
-    [3600, '1:00:00'],
-    [3661, '1:01:01'],
-    [36000, '10:00:00'],
-  ])('%s s reads %s', (seconds, text) => {
-    expect(formatPlaybackTime(seconds)).toBe(text);
   });
 });
 

@@ -1,4 +1,4 @@
-// Texts for times and sizes shown by the recordings view, the player bar and the editor.
+// Texts for the elapsed time and the file sizes shown by the recordings view and the player bar.
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
 
@@ -9,16 +9,6 @@ export function formatElapsed(startedAt: number | null, now: number): string {
   const h = Math.floor(total / 3600);
   const m = Math.floor((total % 3600) / 60);
   return `${pad2(h)}:${pad2(m)}:${pad2(total % 60)}`;
-}
-
-/** A playback position: 01:01 below an hour, 1:01:01 from an hour on. */
-export function formatPlaybackTime(seconds: number): string {
-  if (!Number.isFinite(seconds) || seconds < 0) return '00:00';
-  const total = Math.floor(seconds);
-  const h = Math.floor(total / 3600);
-  const m = Math.floor((total % 3600) / 60);
-  const s = total % 60;
-  return h > 0 ? `${h}:${pad2(m)}:${pad2(s)}` : `${pad2(m)}:${pad2(s)}`;
 }
 
 const MIB = 1024 * 1024;

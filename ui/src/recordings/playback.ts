@@ -2,7 +2,8 @@
 // play together: a recording's start pauses the live stream, a live start calls `stop`.
 
 import type { Signal } from '@preact/signals';
-import type { NoticeKind, RecordingPlayback } from '../state/types';
+import type { NoticeKind } from '../state/types';
+import type { RecordingPlayback } from './types';
 import { RECORDING_TEXTS as T } from './texts';
 import type { RecordingInfo } from './types';
 

@@ -38,7 +38,7 @@ describe('reading the recordings listing from the backend', () => {
     await fc.assert(
       fc.asyncProperty(listing, fc.constantFrom(...PATHS), async (answer, playing) => {
         const s = recordingSignals();
-        let stopped = false;
+        let stopped: boolean;
         const recorder = new Recorder(s, {
           backend: { invoke: (async (cmd: CommandName) => (cmd === 'list_recordings' ? answer : null)) as Invoke, pickFolder: async () => null },
           notify: () => {},
@@ -55,7 +55,7 @@ describe('reading the recordings listing from the backend', () => {
           recorder.dispose();
         }
         expect(s.recordings.value.every(isInfo)).toBe(true);
-        const listed = Array.isArray(answer) && answer.some((e) => e && typeof e === 'object' && e.path === playing && typeof e.name === 'string');
+        const listed = Array.isArray(answer) && answer.some((e: unknown) => !!e && typeof e === 'object' && (e as Record<string, unknown>).path === playing && typeof (e as Record<string, unknown>).name === 'string');
         expect(stopped).toBe(!listed);
       }),
       { numRuns: 300 },

@@ -6,13 +6,14 @@ import { effect, signal, untracked, type Signal } from '@preact/signals';
 import type { AppSettings } from '../state/settings';
 import type { TextStore } from '../state/storage';
 import type { Invoke } from '../shell/commands';
-import type { NoticeKind, RecordingStatus } from '../state/types';
+import type { RecordingDetails } from '../shell/wire';
+import type { NoticeKind } from '../state/types';
 import type { RadioEntry } from '../stations/types';
 import { isStalled, observeListing, SIZE_POLL_MS, startGrowth, type GrowthState } from './growth';
-import { shownFolder } from '../settings/folder';
+import { shownFolder } from './folder';
 import { keepActiveSchedule, keptActiveSchedule } from './activeSchedule';
 import { RECORDING_TEXTS as T } from './texts';
-import type { ActiveSchedule, RecordingInfo } from './types';
+import type { ActiveSchedule, RecordingInfo, RecordingStatus } from './types';
 
 /** The shell services recording needs; null in demonstration mode. */
 export interface RecordingBackend {
@@ -276,14 +277,6 @@ export function lockedPath(status: RecordingStatus): string | null {
 }
 
 /** What `get_recording` answers about the recording that runs. */
-export interface RecordingDetails {
-  path: string;
-  radioName: string;
-  streamUrl: string;
-  /** milliseconds since the epoch */
-  startedAt: number;
-}
-
 /** The part of it a page follows. */
 export type RunningRecording = Pick<RecordingDetails, 'path' | 'radioName' | 'startedAt'>;
 
@@ -312,8 +305,10 @@ function readRecordingEnded(value: unknown): { path: string; message: string } |
 export function readRecordingList(value: unknown): RecordingInfo[] {
   if (!Array.isArray(value)) return [];
   const out: RecordingInfo[] = [];
-  for (const e of value) {
-    if (typeof e !== 'object' || e === null || typeof e.path !== 'string' || typeof e.name !== 'string') continue;
+  for (const item of value as unknown[]) {
+    if (typeof item !== 'object' || item === null) continue;
+    const e = item as Record<string, unknown>;
+    if (typeof e.path !== 'string' || typeof e.name !== 'string') continue;
     const size = typeof e.size === 'number' && Number.isFinite(e.size) && e.size >= 0 ? e.size : 0;
     out.push({ name: e.name, path: e.path, size, modifiedAt: typeof e.modifiedAt === 'string' ? e.modifiedAt : '' });
   }

@@ -1,10 +1,4 @@
-/** One MP3 of the recordings folder, as `list_recordings` gives it. */
-export interface RecordingInfo {
-  name: string;
-  path: string;
-  size: number;
-  modifiedAt: string;
-}
+export type { RecordingInfo } from '../shell/wire';
 
 /** The schedule that started the current recording: the scheduler stops it once `endsAt` has come. */
 export interface ActiveSchedule {
@@ -12,4 +6,22 @@ export interface ActiveSchedule {
   endTime: string;
   /** the end of this run, in milliseconds since the epoch */
   endsAt: number;
+}
+
+/** The recording that runs, as the player bar and the scheduler follow it. */
+export interface RecordingStatus {
+  active: boolean;
+  startedAt: number | null;
+  filePath: string | null;
+  radioName: string | null;
+  scheduled: boolean;
+}
+
+/** The playback of a recording through the page's second audio element. */
+export interface RecordingPlayback {
+  path: string | null;
+  playing: boolean;
+  loading: boolean;
+  currentTime: number;
+  duration: number;
 }

@@ -85,7 +85,7 @@ export function DialMap({ point, band, stations, selectedId, themeKey, onPoint, 
     let disposed = false;
     let sizeTimer: ReturnType<typeof setTimeout> | undefined;
     void import('leaflet').then((module) => {
-      const L = (module.default ?? module) as typeof Leaflet;
+      const L = (module.default ?? module);
       if (disposed || !host.current) return;
       const start = latest.current.point;
       const map = L.map(host.current, { zoomControl: false, minZoom: MAP_ZOOM.min, maxZoom: MAP_ZOOM.max }).setView(

@@ -1,8 +1,8 @@
 import { ChevronLeft, ChevronRight, Gauge, Play, RadioTower, Signal } from '../icons';
 import { useEffect, useLayoutEffect, useMemo, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { PageHeader } from '../components/PageHeader';
-import { StationLogo } from '../components/StationLogo';
+import { StationLogo } from '../stations/StationLogo';
 import { BANDS, bandById, bandStations, type BandId, type DialBand, type DialStation } from './bands';
 import { DialMap } from './DialMap';
 import { dialFrequencies, knobDegrees, matchesAt, needlePercent, resetFrequency, scaleMarks, stepFrequency, type FrequencyMatch } from './dial';

@@ -1,6 +1,6 @@
 import type { BandId } from './bands';
 import type { DialLocation } from './geo';
-import { onFirstUse } from '../app/onFirstUse';
+import { onFirstUse } from '../core/onFirstUse';
 
 const grouped = onFirstUse(() => new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 0 }));
 

@@ -36,7 +36,7 @@ describe('band of a station', () => {
     ['no coordinates', { broadcastType: 'fm', frequency: 98.1, latitude: undefined }, null],
     ['longitude as text', { broadcastType: 'fm', frequency: 98.1, longitude: '-46' as unknown as number }, null],
   ])('%s', (_name, fields, band) => {
-    expect(bandOf(radio(fields as Partial<RadioEntry>))).toBe(band);
+    expect(bandOf(radio(fields))).toBe(band);
   });
 
   it('keeps catalogue order within a band', () => {

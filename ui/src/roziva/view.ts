@@ -1,11 +1,11 @@
 import { Gauge } from '../icons';
-import type { ViewDefinition } from '../app/views';
-import { RozivaView } from './RozivaView';
+import type { ViewDefinition } from '../core/views';
+import { onDemand } from '../core/onDemand';
 
 export const dialView: ViewDefinition = {
   id: 'dial',
   label: 'Roziva Vivo',
   icon: Gauge,
   group: 'upper',
-  component: RozivaView,
+  component: onDemand(() => import('./RozivaView').then((m) => m.RozivaView)),
 };

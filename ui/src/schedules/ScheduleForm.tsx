@@ -1,8 +1,8 @@
 import { CalendarPlus, ChevronDown, Clock, RefreshCw } from '../icons';
 import { useState } from 'preact/hooks';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { Modal } from '../components/Modal';
-import { StationLogo } from '../components/StationLogo';
+import { StationLogo } from '../stations/StationLogo';
 import type { RadioEntry } from '../stations/types';
 import { createSchedule, DAY_NAMES, INITIAL_DRAFT, timeProblems, toggleDay, type ScheduleDraft } from './days';
 import './schedules.css';

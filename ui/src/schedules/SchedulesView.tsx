@@ -1,5 +1,5 @@
 import { Calendar, Plus, Trash2 } from '../icons';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
 import { formatDays } from './days';

@@ -1,4 +1,4 @@
-import type { ScheduleEntry } from '../state/types';
+import type { ScheduleEntry } from './types';
 import { minutesOf } from './scheduler';
 
 /** Short weekday names, 0 = Sunday. */

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeBackend, noticeLog, recordingSignals, station } from '../recordings/fakes.test-support';
 import { Recorder } from '../recordings/recorder';
-import type { ScheduleEntry } from '../state/types';
+import type { ScheduleEntry } from './types';
 import type { RadioEntry } from '../stations/types';
 import { signal } from '@preact/signals';
 import { runEnd, Scheduler } from './scheduler';

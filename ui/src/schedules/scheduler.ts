@@ -5,7 +5,8 @@
 import { effect, type Signal } from '@preact/signals';
 import type { ActiveSchedule } from '../recordings/types';
 import type { AppSettings } from '../state/settings';
-import type { RecordingStatus, ScheduleEntry } from '../state/types';
+import type { RecordingStatus } from '../recordings/types';
+import type { ScheduleEntry } from './types';
 import type { RadioEntry } from '../stations/types';
 
 export const CHECK_MS = 15_000;

@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { station } from '../recordings/fakes.test-support';
 import type { ActiveSchedule } from '../recordings/types';
 import { almostList, almostRecord, anyValue, parsed, storedText } from '../state/arbitraries.test-support';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { formatDays } from './days';
 import { minuteText, runEnd, Scheduler } from './scheduler';

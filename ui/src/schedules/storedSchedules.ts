@@ -1,4 +1,4 @@
-import type { ScheduleEntry } from '../state/types';
+import type { ScheduleEntry } from './types';
 
 /**
  * The stored schedules as the view and the scheduler rely on them. An element without a text
@@ -9,15 +9,17 @@ import type { ScheduleEntry } from '../state/types';
 export function readSchedules(value: unknown): ScheduleEntry[] {
   if (!Array.isArray(value)) return [];
   const out: ScheduleEntry[] = [];
-  for (const e of value) {
-    if (typeof e !== 'object' || e === null || Array.isArray(e) || typeof e.id !== 'string') continue;
+  for (const item of value as unknown[]) {
+    if (typeof item !== 'object' || item === null || Array.isArray(item)) continue;
+    const e = item as Record<string, unknown>;
+    if (typeof e.id !== 'string') continue;
     const text = (v: unknown) => (typeof v === 'string' ? v : '');
     out.push({
       id: e.id,
       radioId: text(e.radioId),
       startTime: text(e.startTime),
       endTime: text(e.endTime),
-      days: Array.isArray(e.days) ? e.days.filter((d: unknown): d is number => Number.isInteger(d) && (d as number) >= 0 && (d as number) <= 6) : [],
+      days: Array.isArray(e.days) ? (e.days as unknown[]).filter((d): d is number => typeof d === 'number' && Number.isInteger(d) && d >= 0 && d <= 6) : [],
       enabled: e.enabled === true,
     });
   }

@@ -1,12 +1,12 @@
 import { Calendar } from '../icons';
-import type { ViewDefinition } from '../app/views';
-import { SchedulesView } from './SchedulesView';
+import type { ViewDefinition } from '../core/views';
+import { onDemand } from '../core/onDemand';
 
 export const schedulesView: ViewDefinition = {
   id: 'schedules',
   label: 'Agendamentos',
   icon: Calendar,
   group: 'upper',
-  component: SchedulesView,
+  component: onDemand(() => import('./SchedulesView').then((m) => m.SchedulesView)),
   badge: (app) => app.state.enabledScheduleCount.value,
 };

@@ -1,5 +1,5 @@
 import { ExternalLink, Music, Radio, RefreshCw } from '../icons';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { config } from '../shell/bridge';
 import { updateFlow, updatesFromSystem } from '../update/feature';
 import { UPDATE_TEXTS } from '../update/updateFlow';

@@ -1,7 +1,7 @@
 import { AlertCircle, Mail, MessageCircle, Radio, Send } from '../icons';
 import type { IconComponent } from '../icons';
 import { useEffect, useState } from 'preact/hooks';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { PageHeader } from '../components/PageHeader';
 import { config } from '../shell/bridge';
 import {

@@ -1,11 +1,11 @@
 import { Check, Folder, Moon, Palette as PaletteIcon, RotateCcw, ShieldCheck, Sun, SunMoon } from '../icons';
 import type { IconComponent } from '../icons';
 import { useState } from 'preact/hooks';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { PageHeader } from '../components/PageHeader';
 import { recordingFeature } from '../recordings/feature';
 import { listeningStatistics } from '../statistics/feature';
-import { shownFolder } from './folder';
+import { shownFolder } from '../recordings/folder';
 import { DEFAULT_THEME, PALETTES, saveTheme, type Appearance } from '../theme/theme';
 import './settings.css';
 

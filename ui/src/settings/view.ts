@@ -1,8 +1,6 @@
 import { Info, MessageCircle, Settings } from '../icons';
-import type { ViewDefinition } from '../app/views';
-import { AboutView } from './AboutView';
-import { ContactView } from './ContactView';
-import { SettingsView } from './SettingsView';
+import type { ViewDefinition } from '../core/views';
+import { onDemand } from '../core/onDemand';
 
 export const settingsView: ViewDefinition = {
   id: 'settings',
@@ -10,7 +8,7 @@ export const settingsView: ViewDefinition = {
   icon: Settings,
   group: 'lower',
   maxWidth: 820,
-  component: SettingsView,
+  component: onDemand(() => import('./SettingsView').then((m) => m.SettingsView)),
 };
 
 export const contactView: ViewDefinition = {
@@ -18,7 +16,7 @@ export const contactView: ViewDefinition = {
   label: 'Contato',
   icon: MessageCircle,
   group: 'lower',
-  component: ContactView,
+  component: onDemand(() => import('./ContactView').then((m) => m.ContactView)),
   // the sidebar opens a fresh suggestion; a card's report action seeds it with its station
   onNavigate: (app) => {
     app.state.contactSeed.value = { kind: 'suggestion' };
@@ -30,5 +28,5 @@ export const aboutView: ViewDefinition = {
   label: 'Sobre',
   icon: Info,
   group: 'lower',
-  component: AboutView,
+  component: onDemand(() => import('./AboutView').then((m) => m.AboutView)),
 };

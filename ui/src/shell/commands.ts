@@ -3,12 +3,7 @@
 // types from here, so a misspelt name, a missing or ill-typed argument and a wrong use of a
 // result are found by the compiler instead of by the user.
 
-import type { SongMarker } from '../editor/songs';
-import type { MiniAction } from '../mini/miniState';
-import type { StreamMetadata } from '../player/metadata';
-import type { RecordingDetails } from '../recordings/recorder';
-import type { RecordingInfo } from '../recordings/types';
-import type { SongCoverResult, TopSongsRanking } from '../topsongs/types';
+import type { MiniAction, RecordingDetails, RecordingInfo, SongCoverResult, SongMarker, StreamMetadata, TopSongsRanking } from './wire';
 
 /** The arguments of a command that reads none. */
 type NoArgs = Record<string, never>;

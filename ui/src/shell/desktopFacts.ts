@@ -23,7 +23,7 @@ export const TRAY_HOST_EVENT = 'tray-host-changed';
 type DesktopShell = ShellBridge & DesktopWindows & { config?: ShellFacts };
 
 function shell(): DesktopShell | undefined {
-  return typeof window === 'undefined' ? undefined : (window.__ONDALUME__ as DesktopShell | undefined);
+  return typeof window === 'undefined' ? undefined : (window.__ONDALUME__);
 }
 
 export function shellFacts(): ShellFacts {

@@ -47,7 +47,7 @@ export const oddValue: fc.Arbitrary<unknown> = fc.oneof(
 
 /** Mostly a value of the right kind, sometimes one of the wrong kind. */
 export function almost<T>(valid: fc.Arbitrary<T>): fc.Arbitrary<unknown> {
-  return fc.oneof({ weight: 3, arbitrary: valid as fc.Arbitrary<unknown> }, { weight: 1, arbitrary: oddValue });
+  return fc.oneof({ weight: 3, arbitrary: valid }, { weight: 1, arbitrary: oddValue });
 }
 
 /**

@@ -40,7 +40,7 @@ export function textCatalogueStorage(store: TextStore | undefined): CatalogueSto
 function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
+    request.onerror = () => reject(request.error ?? new Error('IndexedDB request failed'));
   });
 }
 
@@ -64,7 +64,7 @@ function put(db: IDBDatabase, text: string): Promise<boolean> {
 }
 
 async function read(db: IDBDatabase): Promise<string | null> {
-  const value = await requestResult(db.transaction(OBJECT_STORE, 'readonly').objectStore(OBJECT_STORE).get(KEYS.radios));
+  const value: unknown = await requestResult(db.transaction(OBJECT_STORE, 'readonly').objectStore(OBJECT_STORE).get(KEYS.radios));
   return typeof value === 'string' ? value : null;
 }
 

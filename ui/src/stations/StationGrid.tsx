@@ -1,10 +1,13 @@
 import type { ReadonlySignal } from '@preact/signals';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { StationCard } from '../components/StationCard';
-import { countRender } from '../app/renderCount';
+import { StationCard } from './StationCard';
+import { countRender } from '../core/renderCount';
 import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, rowWindow } from './gridLayout';
 import type { RadioEntry } from './types';
 import './StationGrid.css';
+
+/** Enough to fill the first screen of the widest window. */
+const PLACEHOLDER_CARDS = 24;
 
 export interface StationGridProps {
   stations: readonly RadioEntry[];
@@ -114,5 +117,19 @@ export function StationGrid(props: StationGridProps) {
         ))}
       </div>
     </div>
+  );
+}
+
+/**
+ * Where the cards will be, in the first frame drawn before the catalogue is read. A list of its
+ * own element type, so the grid that replaces it builds its nodes afresh instead of taking these.
+ */
+export function StationPlaceholders() {
+  return (
+    <ul class="station-placeholders" aria-hidden="true">
+      {Array.from({ length: PLACEHOLDER_CARDS }, (_, i) => (
+        <li key={i} />
+      ))}
+    </ul>
   );
 }

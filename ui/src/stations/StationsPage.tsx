@@ -1,10 +1,10 @@
 import { Heart, Plus, RefreshCw, Search } from '../icons';
 import { useCallback } from 'preact/hooks';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
 import { countLabel } from './search';
-import { StationGrid } from './StationGrid';
+import { StationGrid, StationPlaceholders } from './StationGrid';
 import type { RadioEntry, SortOrder } from './types';
 import './StationsPage.css';
 
@@ -70,10 +70,12 @@ export function StationsPage() {
           <option value="newest">Mais recentes</option>
           <option value="frequency">Frequência</option>
         </select>
-        <span class="station-count">{countLabel(visible.length, favorites)}</span>
+        <span class="station-count">{s.awaitingCatalogue.value ? '' : countLabel(visible.length, favorites)}</span>
       </div>
 
-      {visible.length > 0 ? (
+      {s.awaitingCatalogue.value ? (
+        <StationPlaceholders />
+      ) : visible.length > 0 ? (
         <StationGrid
           stations={visible}
           currentId={current?.id ?? null}

@@ -45,6 +45,7 @@ for (const [accented, plain] of [['àáâãäå', 'a'], ['ç', 'c'], ['èéêë'
 export function fold(text: string): string {
   let lower = text.toLowerCase().replace(/[à-ÿ]/g, (c) => PLAIN[c] ?? c);
   // rarer letters (other alphabets' accents) take the slow road
+  // eslint-disable-next-line no-control-regex -- the test is for any letter beyond ASCII
   if (/[^\x00-\x7f]/.test(lower)) lower = lower.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
   return lower.replace(/[^a-z0-9]+/g, ' ').trim();
 }

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { almostList, anyValue, oddValue, parsed } from '../state/arbitraries.test-support';
-import { readCatalogue } from '../state/catalogueStore';
+import { readCatalogue } from './catalogueStore';
 import { countEnabled, directoryItems, DirectoryError, mergeDirectory, syncDue } from './directory';
 import { almostDirectoryItem, entryProblems, validEntry } from './entries.test-support';
 import type { RadioEntry } from './types';

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { MAX_SERVERS_TRIED, OPEN_STATIONS_PATH, readFromServers, readJson, serversFromList } from './directoryFetch';
 import { SYNC_FAILED, syncDirectory } from './sync';
@@ -73,7 +73,7 @@ describe('reading a directory answer', () => {
 
 describe('the server list', () => {
   it('gives the servers beside the list host, each once, over the same scheme, in a random order', () => {
-    const list = JSON.parse(fixture('radio-browser-servers.json'));
+    const list: unknown = JSON.parse(fixture('radio-browser-servers.json'));
     const servers = serversFromList(list, 'https://all.api.radio-browser.info/json/servers');
     expect([...servers].sort()).toEqual(['https://de1.api.radio-browser.info', 'https://fi1.api.radio-browser.info']);
     const orders = new Set([0, 0.99].map((x) => serversFromList(list, 'https://all.api.radio-browser.info/json/servers', () => x).join()));

@@ -10,7 +10,7 @@ import { openDirectoryItems, type OpenDirectoryItem } from './openDirectory';
 
 // A recorded-style answer of Radio Browser for Brazil, shared with the end-to-end tests.
 const FIXTURE = new URL('../../../tests/e2e/fixtures/radio-browser-br.json', import.meta.url);
-const answer: unknown[] = JSON.parse(readFileSync(FIXTURE, 'utf8').replaceAll('{{stream}}', 'http://127.0.0.1:9').replaceAll('{{origin}}', 'http://127.0.0.1:8'));
+const answer = <unknown[]>JSON.parse(readFileSync(FIXTURE, 'utf8').replaceAll('{{stream}}', 'http://127.0.0.1:9').replaceAll('{{origin}}', 'http://127.0.0.1:8'));
 const items = openDirectoryItems(answer);
 const byName = (name: string) => items.find((i) => i.name === name);
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import { SYNC_FAILED, syncDirectory } from './sync';
 
@@ -8,7 +8,7 @@ function response(status: number, body: string): Response {
 }
 
 function answer(status: number, body: string): typeof fetch {
-  return (async () => response(status, body)) as typeof fetch;
+  return (async () => response(status, body));
 }
 
 const PRODUCT = { directory: 'https://site.example/api/v1/radios', radiobrowser: '', radiobrowserServers: '' };
@@ -52,7 +52,7 @@ describe('syncDirectory', () => {
     ['status 500', answer(500, items)],
     ['a body that is not JSON', answer(200, '<html>')],
     ['no items', answer(200, '{"radios":[]}')],
-    ['a network failure', (async () => Promise.reject(new TypeError('Failed to fetch'))) as typeof fetch],
+    ['a network failure', (async () => Promise.reject(new TypeError('Failed to fetch')))],
   ])('%s: warns and leaves the catalogue and the last-sync time alone', async (_label, f) => {
     const { s, store, notices, deps } = setup();
     const before = s.catalogue.value;
@@ -66,7 +66,7 @@ describe('syncDirectory', () => {
   it('merges into the catalogue as it stands when the answer arrives', async () => {
     const { s, deps } = setup();
     let respond: (r: Response) => void = () => {};
-    const pending = syncDirectory(s, deps((() => new Promise<Response>((r) => (respond = r))) as typeof fetch));
+    const pending = syncDirectory(s, deps((() => new Promise<Response>((r) => (respond = r)))));
     expect(s.syncing.value).toBe(true);
     // while the request is out the user adds a station
     s.catalogue.value = [...s.catalogue.value, { ...s.catalogue.value[0], id: 'local-5', source: 'local', streamUrl: 'http://l.example' }];
@@ -89,7 +89,7 @@ describe('syncDirectory', () => {
 
 describe('a directory too large for the storage', () => {
   it('keeps the new list in memory but does not record the sync, so the next start tries again', async () => {
-    const { startPersistence } = await import('../state/persistence');
+    const { startPersistence } = await import('../app/persistence');
     const store = new MemoryStore();
     const setItem = store.setItem.bind(store);
     store.setItem = (k, v) => {

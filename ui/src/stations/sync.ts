@@ -1,4 +1,4 @@
-import type { AppState } from '../state/appState';
+import type { AppState } from '../core/context';
 import { KEYS, writeText, type TextStore } from '../state/storage';
 import type { ServiceConfig } from '../shell/bridge';
 import type { NoticeKind } from '../state/types';

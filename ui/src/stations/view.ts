@@ -1,6 +1,6 @@
 import { effect } from '@preact/signals';
 import { Heart, ListMusic } from '../icons';
-import type { StartupTask, ViewDefinition } from '../app/views';
+import type { StartupTask, ViewDefinition } from '../core/views';
 import { KEYS, readText } from '../state/storage';
 import { syncDue } from './directory';
 import { haystack } from './search';

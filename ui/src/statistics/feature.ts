@@ -1,7 +1,7 @@
 // Connects the listening statistics to the live player of one main window.
 
-import type { AppContext } from '../app/context';
-import type { StartupTask } from '../app/views';
+import type { AppContext } from '../core/context';
+import type { StartupTask } from '../core/views';
 import { playerHooks } from '../player/hooks';
 import { ListeningStatistics } from './listening';
 

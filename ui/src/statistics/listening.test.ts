@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LivePlayer, type LiveAudio } from '../player/livePlayer';
 import { playerHooks } from '../player/hooks';
-import { createAppState } from '../state/appState';
+import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
 import type { RadioEntry } from '../stations/types';
 import { LISTENING_CONFIRMATION_MS, ListeningStatistics, STATISTICS_TEXTS } from './listening';

@@ -27,10 +27,10 @@ export function statisticsProblems(days: StatisticsDay[]): string[] {
     const ids = Object.keys(d.stations);
     if (ids.length < 1 || ids.length > MAX_STATIONS_PER_DAY) p.push(`${ids.length} stations`);
     for (const id of ids) {
-      if (!isEligibleStationId(id)) p.push(`ineligible id ${id}`);
+      if (!isEligibleStationId(id)) p.push(`ineligible id ${String(id)}`);
       const c = d.stations[id];
       for (const n of [c.selected, c.confirmedListening, c.failures.network, c.failures.format, c.failures.decoder, c.failures.other])
-        if (!Number.isInteger(n) || n < 0 || n > MAX_COUNT) p.push(`counter ${n}`);
+        if (!Number.isInteger(n) || n < 0 || n > MAX_COUNT) p.push(`counter ${String(n)}`);
     }
   });
   return p;

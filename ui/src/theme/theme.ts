@@ -55,7 +55,7 @@ export function effectiveAppearance(theme: ThemeSettings, systemDark: boolean): 
   return theme.appearance === 'dark' || (theme.appearance === 'auto' && systemDark) ? 'dark' : 'light';
 }
 
-const DARK_QUERY = '(prefers-color-scheme: dark)';
+export const DARK_QUERY = '(prefers-color-scheme: dark)';
 
 function systemPrefersDark(): boolean {
   return typeof matchMedia === 'function' && matchMedia(DARK_QUERY).matches;

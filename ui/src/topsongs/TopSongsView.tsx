@@ -1,16 +1,16 @@
 import { ExternalLink, Music, RefreshCw } from '../icons';
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
 import { config } from '../shell/bridge';
-import type { CoverTable } from '../state/types';
+import type { CoverTable } from './types';
 import { loadRankingNow } from './feature';
 import { MovementBadge } from './MovementBadge';
 import { SongCover } from './SongCover';
 import { asHeldRanking, coverCheckOf, hasPlayCounts, updatedText } from './songs';
 import type { HeldRanking, TopSongItem } from './types';
 import './topsongs.css';
-import { onFirstUse } from '../app/onFirstUse';
+import { onFirstUse } from '../core/onFirstUse';
 
 const plays = onFirstUse(() => new Intl.NumberFormat('pt-BR'));
 

@@ -1,4 +1,4 @@
-import type { CoverTable } from '../state/types';
+import type { CoverTable } from './types';
 import { dueItems, songKey } from './songs';
 import type { CoverCheck, SongCoverResult, TopSongItem } from './types';
 

@@ -1,7 +1,7 @@
 // The top songs feature of one main window: ranking loads and the cover refresh loop.
 import { effect } from '@preact/signals';
-import type { AppContext } from '../app/context';
-import type { StartupTask } from '../app/views';
+import type { AppContext } from '../core/context';
+import type { StartupTask } from '../core/views';
 import { invoke, isDesktopShell } from '../shell/bridge';
 import { CoverRefresher } from './coverLoop';
 import { loadRanking, openTopSongs, type RankingDeps } from './ranking';

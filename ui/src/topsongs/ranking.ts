@@ -1,5 +1,6 @@
 import type { Signal } from '@preact/signals';
-import type { NoticeKind, StoredRanking } from '../state/types';
+import type { NoticeKind } from '../state/types';
+import type { StoredRanking } from './types';
 import { asHeldRanking } from './songs';
 import type { TopSongsRanking } from './types';
 

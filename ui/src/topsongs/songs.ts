@@ -1,6 +1,6 @@
-import type { CoverTable } from '../state/types';
+import type { CoverTable } from './types';
 import type { CoverCheck, HeldRanking, TopSongItem } from './types';
-import { onFirstUse } from '../app/onFirstUse';
+import { onFirstUse } from '../core/onFirstUse';
 
 const HOUR_MS = 3_600_000;
 /** a found cover is asked for again only after 180 days */

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { almostList, almostRecord, anyValue, oddValue, parsed, prototypeKeyed, shortText } from '../state/arbitraries.test-support';
-import type { CoverTable, StoredRanking } from '../state/types';
+import type { CoverTable, StoredRanking } from './types';
 import { rankingIsStale } from './ranking';
 import { asHeldRanking, coverCheckOf, dueItems, movementView, rankMovement, songKey } from './songs';
 import type { TopSongItem } from './types';

@@ -1,6 +1,7 @@
 import { signal } from '@preact/signals';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { NoticeKind, StoredRanking } from '../state/types';
+import type { NoticeKind } from '../state/types';
+import type { StoredRanking } from './types';
 import { COVER_PAUSE_MS, CoverRefresher } from './coverLoop';
 import { loadRanking, openTopSongs, RANKING_NOTICES, type RankingDeps } from './ranking';
 import { asHeldRanking, dueItems, FOUND_COVER_RECHECK_MS, hasPlayCounts, MISSING_COVER_RECHECK_MS, movementView, rankMovement, songKey, updatedText } from './songs';

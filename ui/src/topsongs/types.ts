@@ -1,18 +1,6 @@
-/** One song of the daily ranking as `get_top_songs` returns it. */
-export interface TopSongItem {
-  rank: number;
-  artist: string;
-  title: string;
-  plays: number;
-  previousRank: number | null;
-}
+import type { TopSongsRanking } from '../shell/wire';
 
-export interface TopSongsRanking {
-  label: string;
-  generatedAt: string;
-  totalPlays: number;
-  items: TopSongItem[];
-}
+export type { SongCoverResult, TopSongItem, TopSongsRanking } from '../shell/wire';
 
 /** The ranking as the UI keeps it: with the time it arrived. */
 export interface HeldRanking extends TopSongsRanking {
@@ -25,7 +13,6 @@ export interface CoverCheck {
   checkedAt: number;
 }
 
-export interface SongCoverResult {
-  filePath: string;
-  fromCache: boolean;
-}
+/** The ranking as stored: read leniently (`asHeldRanking`) where it is shown. */
+export type StoredRanking = Record<string, unknown> & { fetchedAt?: number };
+export type CoverTable = Record<string, { filePath: string | null; checkedAt: number }>;

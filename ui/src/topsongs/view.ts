@@ -1,7 +1,7 @@
 import { Music } from '../icons';
-import type { ViewDefinition } from '../app/views';
+import type { ViewDefinition } from '../core/views';
 import { openTopSongsView } from './feature';
-import { TopSongsView } from './TopSongsView';
+import { onDemand } from '../core/onDemand';
 
 export { coverRefresh } from './feature';
 
@@ -10,6 +10,6 @@ export const topSongsView: ViewDefinition = {
   label: 'Top músicas',
   icon: Music,
   group: 'upper',
-  component: TopSongsView,
+  component: onDemand(() => import('./TopSongsView').then((m) => m.TopSongsView)),
   onNavigate: openTopSongsView,
 };

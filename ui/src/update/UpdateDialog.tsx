@@ -1,6 +1,6 @@
 import { Download, LoaderCircle, RefreshCw } from '../icons';
-import { useApp } from '../app/context';
-import { updateFlow, updateState } from './feature';
+import { useApp } from '../core/context';
+import { updateFlow } from './feature';
 import type { UpdateState } from './updateFlow';
 import './UpdateDialog.css';
 
@@ -73,7 +73,7 @@ export function UpdateDialog() {
   const flow = updateFlow(app);
   return (
     <UpdateDialogView
-      update={updateState(app).value}
+      update={app.state.update.value}
       onInstall={() => void flow.installUpdate()}
       onRetry={() => void flow.retry()}
       onDismiss={() => flow.dismiss()}

@@ -1,25 +1,20 @@
 // The update flow of one main window: built on first use (the about view and the dialog share
 // it), with the automatic check shortly after start.
 
-import { effect, untracked, type Signal } from '@preact/signals';
-import type { AppContext } from '../app/context';
-import type { StartupTask } from '../app/views';
+import { effect, untracked } from '@preact/signals';
+import type { AppContext } from '../core/context';
+import type { StartupTask } from '../core/views';
 import { errorText, isDesktopShell, restart, updater } from '../shell/bridge';
 import { shellFacts } from '../shell/desktopFacts';
-import { AUTOMATIC_CHECK_DELAY_MS, UpdateFlow, type UpdateState } from './updateFlow';
+import { AUTOMATIC_CHECK_DELAY_MS, UpdateFlow } from './updateFlow';
 
 const flows = new WeakMap<AppContext, UpdateFlow>();
-
-/** The shared state holder keeps the update record loosely typed; this feature is its writer. */
-export function updateState(app: AppContext): Signal<UpdateState> {
-  return app.state.update as unknown as Signal<UpdateState>;
-}
 
 export function updateFlow(app: AppContext): UpdateFlow {
   let flow = flows.get(app);
   if (!flow) {
     flow = new UpdateFlow({
-      state: updateState(app),
+      state: app.state.update,
       checking: app.state.updateChecking,
       // a copy the system's package manager installed is updated by it, never by us
       updater: isDesktopShell() && !shellFacts().updatesFromSystem ? updater() : undefined,

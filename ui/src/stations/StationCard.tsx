@@ -1,9 +1,9 @@
 import { CircleAlert, Heart, MapPin, Signal as SignalIcon } from '../icons';
 import { memo } from 'preact/compat';
 import type { ReadonlySignal } from '@preact/signals';
-import { isNewStation } from '../stations/directory';
-import { formatLocation } from '../stations/location';
-import type { RadioEntry } from '../stations/types';
+import { isNewStation } from './directory';
+import { formatLocation } from './location';
+import type { RadioEntry } from './types';
 import { StationLogo } from './StationLogo';
 import './StationCard.css';
 

@@ -1,6 +1,6 @@
 import { Radio } from '../icons';
 import { useState } from 'preact/hooks';
-import type { RadioEntry } from '../stations/types';
+import type { RadioEntry } from './types';
 import './StationLogo.css';
 
 /** The logo on a white square; the radio icon when there is none or it fails (not retried). */

@@ -1,6 +1,6 @@
 import { effect } from '@preact/signals';
-import type { AppState } from './appState';
-import { KEYS, writeJson, writeText, type TextStore } from './storage';
+import type { AppState } from '../core/context';
+import { KEYS, writeJson, writeText, type TextStore } from '../state/storage';
 
 /**
  * Writes each persisted item back whole after every change. Called once right after the first

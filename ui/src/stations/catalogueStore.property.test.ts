@@ -1,12 +1,12 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { bandOf } from '../roziva/bands';
-import { isNewStation } from '../stations/directory';
-import { almostEntry, entryProblems, validEntry } from '../stations/entries.test-support';
-import { formatLocation } from '../stations/location';
-import { filterStations, genreOptions, regionOptions, sortStations } from '../stations/search';
-import type { RadioEntry } from '../stations/types';
-import { almostList, anyValue, oddValue, parsed, shortText } from './arbitraries.test-support';
+import { isNewStation } from './directory';
+import { almostEntry, entryProblems, validEntry } from './entries.test-support';
+import { formatLocation } from './location';
+import { filterStations, genreOptions, regionOptions, sortStations } from './search';
+import type { RadioEntry } from './types';
+import { almostList, anyValue, oddValue, parsed, shortText } from '../state/arbitraries.test-support';
 import { currentStationOf, readCatalogue } from './catalogueStore';
 
 const BUILTIN: RadioEntry[] = [

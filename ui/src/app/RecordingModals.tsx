@@ -1,10 +1,14 @@
-import { useApp } from '../app/context';
+import { useApp } from '../core/context';
 import { fileName } from '../editor/session';
-import { RecordingEditor } from '../editor/RecordingEditor';
-import { ScheduleForm } from '../schedules/ScheduleForm';
+import { Suspense } from 'preact/compat';
+import { onDemand } from '../core/onDemand';
 import { errorText, fileUrl, invoke, isDesktopShell } from '../shell/bridge';
-import { useRecording } from './feature';
-import { RECORDING_TEXTS as T } from './texts';
+import { useRecording } from '../recordings/feature';
+import { RECORDING_TEXTS as T } from '../recordings/texts';
+
+// Both load on first use: the editor brings the waveform's drawing with it.
+const RecordingEditor = onDemand(() => import('../editor/RecordingEditor').then((m) => m.RecordingEditor));
+const ScheduleForm = onDemand(() => import('../schedules/ScheduleForm').then((m) => m.ScheduleForm));
 
 /** The schedule form and the recording editor, over the main window's content. */
 export function RecordingModals() {
@@ -15,7 +19,7 @@ export function RecordingModals() {
   const file = editing.value;
   const closeEditor = () => (editing.value = null);
   return (
-    <>
+    <Suspense fallback={null}>
       {s.scheduleFormOpen.value && station && (
         <ScheduleForm station={station} onClose={() => (s.scheduleFormOpen.value = false)} />
       )}
@@ -35,6 +39,6 @@ export function RecordingModals() {
           errorText={errorText}
         />
       )}
-    </>
+    </Suspense>
   );
 }

@@ -1,4 +1,4 @@
-import type { RadioEntry } from '../stations/types';
+import type { RadioEntry } from './types';
 
 type Json = Record<string, unknown>;
 

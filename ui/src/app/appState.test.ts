@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createAppState } from './appState';
 import { startPersistence } from './persistence';
-import { KEYS, MemoryStore } from './storage';
+import { KEYS, MemoryStore } from '../state/storage';
 
 const API = 'https://api.example';
 

@@ -1,6 +1,6 @@
 import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from '../icons';
-import { useApp } from '../app/context';
-import { StationLogo } from '../components/StationLogo';
+import { useApp } from '../core/context';
+import { StationLogo } from '../stations/StationLogo';
 import { MiniPlayerButton } from '../mini/MiniPlayerButton';
 import { RecordButton, RecordingIndicator } from '../recordings/RecordControls';
 import { normalizeWebsiteUrl } from '../stations/directory';
@@ -11,7 +11,8 @@ export function PlayerBar() {
   const app = useApp();
   const s = app.state;
   const station = app.player.station.value;
-  if (!station) return null;
+  // the first frame keeps the bar's place until the catalogue names the station
+  if (!station) return s.awaitingCatalogue.value ? <footer class="player-bar" /> : null;
   const { playing, loading, volume, status } = s.live;
   const muted = volume.value === 0;
   // stored entries are not trusted to carry only web addresses

@@ -1,0 +1,33 @@
+// The main window's first frame, drawn at build time into index.html so the window shows the
+// sidebar, the header, the grid's places and the player bar before any script has run. It holds
+// no user data: the catalogue is unread (placeholders), nothing is stored, no shell is there.
+// The bundle later hydrates it with the real state.
+import { renderToString } from 'preact-render-to-string';
+import { drawIconsAsText } from '../icons';
+import { KEYS } from '../state/storage';
+import { DARK_QUERY, DEFAULT_THEME, PALETTES } from '../theme/theme';
+import { App } from './App';
+import type { LiveAudio } from '../player/livePlayer';
+
+/** Never played: the first frame only needs the player's state, not its element. */
+const SILENT: LiveAudio = { src: '', volume: 1, pause() {}, load() {}, play: () => Promise.resolve(), removeAttribute() {} };
+
+export function firstFrameHtml(): string {
+  drawIconsAsText(renderToString);
+  return renderToString(<App audio={SILENT} catalogue={null} />);
+}
+
+/**
+ * The head script (a classic script, so it runs before the document below it is parsed and
+ * painted) that puts the stored theme on the document before its first paint, the way
+ * theme.ts applies it later, and marks the mini window (same document), which hides the main
+ * frame until its own script draws it. Anything unreadable keeps the default look.
+ */
+export function themeScript(): string {
+  const palettes = JSON.stringify(PALETTES.map((p) => p.id));
+  return `(function(){var d=document.documentElement,t={};try{t=JSON.parse(localStorage.getItem(${JSON.stringify(KEYS.theme)}))||{}}catch(e){}
+var a=t.appearance,dark=a==='dark'||(a!=='light'&&typeof matchMedia==='function'&&matchMedia(${JSON.stringify(DARK_QUERY)}).matches);
+d.setAttribute('data-appearance',dark?'dark':'light');
+d.setAttribute('data-palette',${palettes}.indexOf(t.colorTheme)>=0?t.colorTheme:${JSON.stringify(DEFAULT_THEME.colorTheme)});
+var s=window.__ONDALUME__;if(s?s.label==='mini':/[?&]mini=1(&|$)/.test(location.search))d.setAttribute('data-window','mini')})();`;
+}
