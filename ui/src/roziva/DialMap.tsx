@@ -5,6 +5,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import { config } from '../shell/bridge';
 import type { DialBand, DialStation } from './bands';
 import { formatFrequency, formatPoint } from './format';
+import { formatLocation } from '../stations/location';
 import type { DialLocation } from './geo';
 
 export const MAP_ZOOM = { start: 4, min: 3, max: 15, tiles: 19, centreAtLeast: 8 };
@@ -31,7 +32,7 @@ function tooltipFor(station: DialStation, band: DialBand): HTMLElement {
   const name = document.createElement('strong');
   name.textContent = station.name;
   const dial = station.dialLabel !== undefined ? station.dialLabel : `${formatFrequency(station.frequency, band.id)} ${band.label}`;
-  box.append(name, document.createElement('br'), `${dial} · ${station.city}, ${station.state}`);
+  box.append(name, document.createElement('br'), `${dial} · ${formatLocation(station)}`);
   return box;
 }
 

@@ -7,6 +7,7 @@ import { BANDS, bandById, bandStations, type BandId, type DialBand, type DialSta
 import { DialMap } from './DialMap';
 import { dialFrequencies, knobDegrees, matchesAt, needlePercent, resetFrequency, scaleMarks, stepFrequency, type FrequencyMatch } from './dial';
 import { formatDistance, formatFrequency, stationCount } from './format';
+import { formatLocation } from '../stations/location';
 import type { DialLocation } from './geo';
 import { readDialBand, readDialLocation, writeDialBand, writeDialLocation } from './storage';
 import './roziva.css';
@@ -42,7 +43,7 @@ function TunedPanel({ band, match, onAir, onPlay }: { band: DialBand; match: Fre
         <span class="tuned-caption">{onAir ? 'NO AR AGORA' : 'ESTAÇÃO MAIS PRÓXIMA'}</span>
         <strong class="ellipsis">{radio.name}</strong>
         <span class="tuned-place ellipsis">
-          {radio.city}, {radio.state} · {formatDistance(distance)}
+          {formatLocation(radio)} · {formatDistance(distance)}
         </span>
       </div>
       <button type="button" class="round-btn play" title="Ouvir esta rádio" aria-label="Ouvir esta rádio" onClick={onPlay}>
@@ -207,7 +208,7 @@ export function RozivaView() {
                 <span class="match-text">
                   <strong class="ellipsis">{m.radio.name}</strong>
                   <span class="ellipsis">
-                    {m.radio.city}, {m.radio.state}
+                    {formatLocation(m.radio)}
                   </span>
                 </span>
                 <span class="match-distance">{formatDistance(m.distance)}</span>
