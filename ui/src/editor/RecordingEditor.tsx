@@ -18,6 +18,15 @@ export interface RecordingEditorProps extends EditorDeps {
   loadSongs?: (path: string) => Promise<SongMarker[]>;
 }
 
+/**
+ * Puts the marker's value back into its field after a change: a clamped or refused entry would
+ * otherwise keep the typed text, since the marker (and so the field's rendered value) may not
+ * have changed at all.
+ */
+function showMarker(field: HTMLInputElement, seconds: number): void {
+  field.value = seconds.toFixed(1);
+}
+
 export function RecordingEditor({
   file,
   url,
@@ -128,7 +137,10 @@ export function RecordingEditor({
               max={Math.max(0, end.value - MIN_GAP)}
               step={0.1}
               value={start.value.toFixed(1)}
-              onChange={(e) => session.setStart(fieldSeconds(e.currentTarget.value))}
+              onChange={(e) => {
+                session.setStart(fieldSeconds(e.currentTarget));
+                showMarker(e.currentTarget, session.start.value);
+              }}
             />
           </label>
           <label class="field">
@@ -139,7 +151,10 @@ export function RecordingEditor({
               max={d > 0 ? d : undefined}
               step={0.1}
               value={end.value.toFixed(1)}
-              onChange={(e) => session.setEnd(fieldSeconds(e.currentTarget.value))}
+              onChange={(e) => {
+                session.setEnd(fieldSeconds(e.currentTarget));
+                showMarker(e.currentTarget, session.end.value);
+              }}
             />
           </label>
           <span class="editor-length">

@@ -30,11 +30,13 @@ export function isValidSelection(sel: Pick<Selection, 'start' | 'end'>): boolean
 }
 
 /**
- * A number field's text as seconds: an emptied field counts as 0, text that is not a number
- * gives NaN (and so changes nothing).
+ * A number field's content as seconds: an emptied field counts as 0, text that is not a number
+ * gives NaN (and so changes nothing). A number field whose text the browser cannot read ("1e")
+ * reports its value as empty and says so by `badInput`: that is text that is not a number too.
  */
-export function fieldSeconds(text: string): number {
-  return text.trim() === '' ? 0 : Number(text);
+export function fieldSeconds(field: { value: string; validity?: { badInput: boolean } }): number {
+  if (field.validity?.badInput) return Number.NaN;
+  return field.value.trim() === '' ? 0 : Number(field.value);
 }
 
 export const ZOOM = { min: 10, max: 180, initial: 36 } as const;
