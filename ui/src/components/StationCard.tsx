@@ -1,4 +1,5 @@
 import { CircleAlert, Heart, MapPin, Signal as SignalIcon } from '../icons';
+import { IconButton } from './IconButton';
 import { memo } from 'preact/compat';
 import type { ReadonlySignal } from '@preact/signals';
 import { isNewStation } from '../stations/directory';
@@ -67,11 +68,9 @@ function StationCardView({ radio, current, clock, onSelect, onToggleFavorite, on
         </span>
       </div>
       <div class="card-actions">
-        <button
-          type="button"
+        <IconButton
           class={favorite ? 'icon-btn fav on' : 'icon-btn fav'}
-          title={favorite ? 'Remover dos favoritos' : 'Adicionar aos favoritos'}
-          aria-label={favorite ? 'Remover dos favoritos' : 'Adicionar aos favoritos'}
+          label={favorite ? 'Remover dos favoritos' : 'Adicionar aos favoritos'}
           aria-pressed={favorite}
           onClick={(e) => {
             stop(e);
@@ -80,12 +79,10 @@ function StationCardView({ radio, current, clock, onSelect, onToggleFavorite, on
           onKeyDown={stop}
         >
           <Heart size={17} fill={favorite ? 'currentColor' : 'none'} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
+        </IconButton>
+        <IconButton
           class="icon-btn report"
-          title="Informar rádio fora do ar"
-          aria-label="Informar rádio fora do ar"
+          label="Informar rádio fora do ar"
           onClick={(e) => {
             stop(e);
             onReport(radio);
@@ -93,7 +90,7 @@ function StationCardView({ radio, current, clock, onSelect, onToggleFavorite, on
           onKeyDown={stop}
         >
           <CircleAlert size={17} aria-hidden="true" />
-        </button>
+        </IconButton>
       </div>
     </div>
   );

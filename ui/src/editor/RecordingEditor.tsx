@@ -1,7 +1,9 @@
 import { LoaderCircle, Pause, Play, Scissors, X } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { formatPlaybackTime } from '../recordings/format';
 import type { RecordingInfo } from '../recordings/types';
+import { useDialogFocus } from '../components/useDialogFocus';
 import { fieldSeconds, MIN_GAP, ZOOM, zoomFactor } from './markers';
 import { EditorSession, type EditorDeps } from './session';
 import { SongList } from './SongList';
@@ -38,6 +40,7 @@ export function RecordingEditor({
   const session = useMemo(() => new EditorSession(file, deps), [file.path]);
   const frame = useRef<HTMLDivElement>(null);
   const audio = useRef<HTMLAudioElement>(null);
+  const dialog = useDialogFocus<HTMLElement>(onClose);
 
   useEffect(() => {
     if (audio.current) session.attachAudio(audio.current);
@@ -61,16 +64,16 @@ export function RecordingEditor({
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <section class="modal wide editor" role="dialog" aria-modal="true" aria-label="Cortar gravação">
+      <section ref={dialog} class="modal wide editor" role="dialog" aria-modal="true" aria-label="Cortar gravação" tabIndex={-1}>
         <header class="modal-header">
           <div class="editor-heading">
             <span class="eyebrow">EDIÇÃO NÃO DESTRUTIVA</span>
             <h2>Cortar gravação</h2>
             <span class="editor-file ellipsis">{file.name}</span>
           </div>
-          <button type="button" class="icon-btn" aria-label="Fechar" title="Fechar" onClick={onClose}>
+          <IconButton label="Fechar" onClick={onClose}>
             <X size={18} aria-hidden="true" />
-          </button>
+          </IconButton>
         </header>
 
         <div

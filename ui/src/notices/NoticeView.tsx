@@ -1,4 +1,5 @@
 import { Check, Info, X } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../app/context';
 import './NoticeView.css';
 
@@ -11,9 +12,9 @@ export function NoticeView() {
     <div class={`notice notice-${notice.kind}`} role={notice.kind === 'error' ? 'alert' : 'status'} key={notice.seq}>
       <Icon size={18} class="notice-icon" aria-hidden="true" />
       <span class="notice-text">{notice.text}</span>
-      <button type="button" class="icon-btn" aria-label="Fechar aviso" title="Fechar" onClick={() => app.notices.clearNotice()}>
+      <IconButton label="Fechar aviso" onClick={() => app.notices.clearNotice()}>
         <X size={16} aria-hidden="true" />
-      </button>
+      </IconButton>
     </div>
   );
 }

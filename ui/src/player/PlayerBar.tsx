@@ -1,4 +1,5 @@
 import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../app/context';
 import { StationLogo } from '../components/StationLogo';
 import { MiniPlayerButton } from '../mini/MiniPlayerButton';
@@ -34,13 +35,7 @@ export function PlayerBar() {
       <div class="transport">
         <RecordingIndicator />
         <RecordButton />
-        <button
-          type="button"
-          class="play-btn"
-          title={playing.value ? 'Pausar' : 'Ouvir'}
-          aria-label={playing.value ? 'Pausar' : 'Ouvir'}
-          onClick={() => app.player.togglePlayback()}
-        >
+        <IconButton class="play-btn" label={playing.value ? 'Pausar' : 'Ouvir'} onClick={() => app.player.togglePlayback()}>
           {loading.value ? (
             <LoaderCircle size={22} class="spin" aria-hidden="true" />
           ) : playing.value ? (
@@ -48,16 +43,10 @@ export function PlayerBar() {
           ) : (
             <Play size={22} fill="currentColor" aria-hidden="true" />
           )}
-        </button>
-        <button
-          type="button"
-          class="icon-btn schedule-btn"
-          title="Agendar gravação"
-          aria-label="Agendar gravação"
-          onClick={() => (s.scheduleFormOpen.value = true)}
-        >
+        </IconButton>
+        <IconButton class="icon-btn schedule-btn" label="Agendar gravação" onClick={() => (s.scheduleFormOpen.value = true)}>
           <AlarmClock size={19} aria-hidden="true" />
-        </button>
+        </IconButton>
       </div>
 
       <div class="volume">
@@ -67,15 +56,9 @@ export function PlayerBar() {
             <ExternalLink size={17} aria-hidden="true" />
           </a>
         )}
-        <button
-          type="button"
-          class="icon-btn"
-          title={muted ? 'Ativar som' : 'Silenciar'}
-          aria-label={muted ? 'Ativar som' : 'Silenciar'}
-          onClick={() => app.player.toggleMute()}
-        >
+        <IconButton label={muted ? 'Ativar som' : 'Silenciar'} onClick={() => app.player.toggleMute()}>
           {muted ? <VolumeX size={18} aria-hidden="true" /> : <Volume2 size={18} aria-hidden="true" />}
-        </button>
+        </IconButton>
         <input
           class="volume-slider"
           type="range"

@@ -1,4 +1,5 @@
 import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Scissors, Trash2, TriangleAlert, Volume2 } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../app/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
@@ -84,13 +85,7 @@ function PlayButton({ item, feature, current }: { item: RecordingInfo; feature: 
   const playback = current ? app.state.playback.value : null;
   const playing = playback?.playing === true;
   return (
-    <button
-      type="button"
-      class="play-small"
-      title={playing ? 'Pausar gravação' : 'Ouvir gravação'}
-      aria-label={playing ? 'Pausar gravação' : 'Ouvir gravação'}
-      onClick={() => void feature.player.toggle(item)}
-    >
+    <IconButton class="play-small" label={playing ? 'Pausar gravação' : 'Ouvir gravação'} onClick={() => void feature.player.toggle(item)}>
       {playback?.loading ? (
         <LoaderCircle size={17} class="spin" aria-hidden="true" />
       ) : playing ? (
@@ -98,7 +93,7 @@ function PlayButton({ item, feature, current }: { item: RecordingInfo; feature: 
       ) : (
         <Play size={17} fill="currentColor" aria-hidden="true" />
       )}
-    </button>
+    </IconButton>
   );
 }
 
@@ -127,11 +122,8 @@ const RecordingRow = memo(function RecordingRow({ item, feature, current, locked
             <MarkerCount item={item} />
           </span>
         </div>
-        <button
-          type="button"
-          class="icon-btn"
-          title="Cortar e salvar uma cópia"
-          aria-label="Cortar e salvar uma cópia"
+        <IconButton
+          label="Cortar e salvar uma cópia"
           disabled={locked}
           onClick={() => {
             feature.player.stop();
@@ -139,17 +131,10 @@ const RecordingRow = memo(function RecordingRow({ item, feature, current, locked
           }}
         >
           <Scissors size={17} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          class="icon-btn"
-          title="Excluir gravação"
-          aria-label="Excluir gravação"
-          disabled={locked}
-          onClick={() => void feature.recorder.deleteRecording(item)}
-        >
+        </IconButton>
+        <IconButton label="Excluir gravação" disabled={locked} onClick={() => void feature.recorder.deleteRecording(item)}>
           <Trash2 size={17} aria-hidden="true" />
-        </button>
+        </IconButton>
         <PlayButton item={item} feature={feature} current={current} />
       </div>
       {current && <PlaybackControls feature={feature} />}

@@ -1,4 +1,5 @@
 import { MapPin, Navigation } from '../icons';
+import { IconButton } from '../components/IconButton';
 import type * as Leaflet from 'leaflet';
 import 'leaflet/dist/leaflet.css';
 import { useEffect, useRef } from 'preact/hooks';
@@ -141,9 +142,9 @@ export function DialMap({ point, band, stations, selectedId, themeKey, onPoint, 
           <span>PONTO DE ESCUTA</span>
           <strong data-testid="listening-point">{formatPoint(point)}</strong>
         </div>
-        <button type="button" class="icon-btn" title="Centralizar ponto" aria-label="Centralizar ponto" onClick={centre}>
+        <IconButton label="Centralizar ponto" onClick={centre}>
           <Navigation size={17} aria-hidden="true" />
-        </button>
+        </IconButton>
       </header>
       <div class="dial-map" ref={host} />
       <footer class="dial-map-legend">

@@ -1,4 +1,5 @@
 import { ChevronLeft, ChevronRight, Gauge, Play, RadioTower, Signal } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useEffect, useLayoutEffect, useMemo, useState } from 'preact/hooks';
 import { useApp } from '../app/context';
 import { PageHeader } from '../components/PageHeader';
@@ -46,9 +47,9 @@ function TunedPanel({ band, match, onAir, onPlay }: { band: DialBand; match: Fre
           {formatLocation(radio)} · {formatDistance(distance)}
         </span>
       </div>
-      <button type="button" class="round-btn play" title="Ouvir esta rádio" aria-label="Ouvir esta rádio" onClick={onPlay}>
+      <IconButton class="round-btn play" label="Ouvir esta rádio" onClick={onPlay}>
         <Play size={18} aria-hidden="true" />
-      </button>
+      </IconButton>
     </div>
   );
 }
@@ -170,18 +171,18 @@ export function RozivaView() {
           </div>
 
           <div class="receiver-controls">
-            <button type="button" class="round-btn" title="Estação anterior" aria-label="Estação anterior" onClick={() => step(-1)}>
+            <IconButton class="round-btn" label="Estação anterior" onClick={() => step(-1)}>
               <ChevronLeft size={20} aria-hidden="true" />
-            </button>
+            </IconButton>
             <button type="button" class="tuning-knob" title="Próxima estação" aria-label="Próxima estação" onClick={() => step(1)}>
               <span class="knob-face" style={{ transform: `rotate(${knobDegrees(info, frequency)}deg)` }}>
                 <i class="knob-pointer" />
               </span>
               <span class="knob-label">TUNING</span>
             </button>
-            <button type="button" class="round-btn" title="Próxima estação" aria-label="Próxima estação" onClick={() => step(1)}>
+            <IconButton class="round-btn" label="Próxima estação" onClick={() => step(1)}>
               <ChevronRight size={20} aria-hidden="true" />
-            </button>
+            </IconButton>
             <TunedPanel band={info} match={tuned} onAir={onAir} onPlay={() => tuned && tune(tuned.radio)} />
           </div>
         </section>
