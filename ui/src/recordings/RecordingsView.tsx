@@ -13,7 +13,7 @@ import { CONTROLS_HEIGHT, listWindow, ROW_GAP, ROW_HEIGHT } from './listLayout';
 import { RECORDING_TEXTS as T } from './texts';
 import { shownFolder } from '../settings/folder';
 import type { RecordingInfo } from './types';
-import { useViewport } from './useViewport';
+import { useViewport } from '../components/useViewport';
 import './RecordingsView.css';
 
 function RunningCard({ feature }: { feature: RecordingFeature }) {

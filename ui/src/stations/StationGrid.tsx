@@ -27,7 +27,7 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
 }
 
 export function StationGrid(props: StationGridProps) {
-  countRender('grid');
+  if (import.meta.env.MODE === 'bench') countRender('grid');
   const ref = useRef<HTMLDivElement>(null);
   const [vp, setVp] = useState<Viewport>({ width: 0, offset: 0, height: 800, windowWidth: 1280 });
 
