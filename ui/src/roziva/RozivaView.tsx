@@ -174,7 +174,7 @@ export function RozivaView() {
             <IconButton class="round-btn" label="Estação anterior" onClick={() => step(-1)}>
               <ChevronLeft size={20} aria-hidden="true" />
             </IconButton>
-            <button type="button" class="tuning-knob" title="Próxima estação" aria-label="Próxima estação" onClick={() => step(1)}>
+            <button type="button" class="tuning-knob" title="Sintonia: próxima estação" aria-label="Sintonia: próxima estação" onClick={() => step(1)}>
               <span class="knob-face" style={{ transform: `rotate(${knobDegrees(info, frequency)}deg)` }}>
                 <i class="knob-pointer" />
               </span>

@@ -2,7 +2,7 @@ import type { ReadonlySignal } from '@preact/signals';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { StationCard } from '../components/StationCard';
 import { countRender } from '../app/renderCount';
-import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, rowWindow } from './gridLayout';
+import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, gridKeyTarget, rowWindow } from './gridLayout';
 import type { RadioEntry } from './types';
 import './StationGrid.css';
 
@@ -13,7 +13,12 @@ export interface StationGridProps {
   onSelect(radio: RadioEntry): void;
   onToggleFavorite(id: string): void;
   onReport(radio: RadioEntry): void;
+  /** what the list is, for screen readers */
+  label: string;
 }
+
+/** The height of the fixed player bar, which covers the bottom of the content area. */
+const PLAYER_BAR_HEIGHT = 96;
 
 interface Viewport {
   width: number;
@@ -80,6 +85,14 @@ export function StationGrid(props: StationGridProps) {
     }
   }, [props.stations.length]);
 
+  // The grid is one tab stop (the card at `tabStop`); arrow keys move it. The index follows the
+  // current station until the keys move it, and is kept inside the list as the list changes.
+  const count = props.stations.length;
+  const [moved, setMoved] = useState<number | null>(null);
+  const focusWanted = useRef(false);
+  const currentIndex = props.currentId === null ? -1 : props.stations.findIndex((r) => r.id === props.currentId);
+  const tabStop = Math.min(Math.max(0, moved ?? currentIndex), Math.max(0, count - 1));
+
   const columns = gridColumns(vp.width, vp.windowWidth);
   const rows = Math.ceil(props.stations.length / columns);
   const { first, last } = rowWindow(vp.offset, vp.height, rows);
@@ -92,9 +105,38 @@ export function StationGrid(props: StationGridProps) {
     return key;
   };
 
+  // Once the card a key moved to is rendered (its row may first have to scroll in), it takes
+  // the focus.
+  useLayoutEffect(() => {
+    if (!focusWanted.current) return;
+    const button = ref.current?.querySelector<HTMLElement>(`[data-position="${tabStop + 1}"] .card-select`);
+    if (!button) return;
+    focusWanted.current = false;
+    button.focus({ preventScroll: true });
+  });
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    const target = e.target as HTMLElement;
+    if (!target.classList.contains('card-select')) return;
+    const pageRows = Math.max(1, Math.floor((vp.height - PLAYER_BAR_HEIGHT) / (CARD_HEIGHT + GRID_GAP)));
+    const next = gridKeyTarget(e.key, tabStop, count, columns, pageRows);
+    if (next === null) return;
+    e.preventDefault();
+    setMoved(next);
+    focusWanted.current = true;
+    revealRow(ref.current, Math.floor(next / columns));
+  };
+
   return (
     <div ref={ref} class="station-grid" style={{ height: `${gridHeight(rows)}px` }} data-count={props.stations.length}>
       <div
+        role="list"
+        aria-label={props.label}
+        onKeyDown={onKeyDown}
+        onFocusIn={(e) => {
+          const position = Number((e.target as HTMLElement).closest<HTMLElement>('[data-position]')?.dataset.position);
+          if (Number.isInteger(position) && position - 1 !== tabStop) setMoved(position - 1);
+        }}
         class="station-grid-rows"
         style={{
           transform: `translateY(${first * (CARD_HEIGHT + GRID_GAP)}px)`,
@@ -107,6 +149,9 @@ export function StationGrid(props: StationGridProps) {
             radio={radio}
             current={radio.id === props.currentId}
             clock={props.clock}
+            position={first * columns + i + 1}
+            setSize={count}
+            tabStop={first * columns + i === tabStop}
             onSelect={props.onSelect}
             onToggleFavorite={props.onToggleFavorite}
             onReport={props.onReport}
@@ -115,4 +160,16 @@ export function StationGrid(props: StationGridProps) {
       </div>
     </div>
   );
+}
+
+/** Scrolls the content area so that the grid's row `row` is in view above the player bar. */
+function revealRow(grid: HTMLElement | null, row: number): void {
+  const scroller = grid && scrollerOf(grid);
+  if (!grid || !scroller) return;
+  const pitch = CARD_HEIGHT + GRID_GAP;
+  const top = grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + row * pitch;
+  const bottom = top + CARD_HEIGHT;
+  const visibleBottom = scroller.clientHeight - PLAYER_BAR_HEIGHT;
+  if (top < 0) scroller.scrollTop += top - GRID_GAP;
+  else if (bottom > visibleBottom) scroller.scrollTop += bottom - visibleBottom + GRID_GAP;
 }
