@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { formatPlaybackTime } from '../recordings/format';
 import type { RecordingInfo } from '../recordings/types';
 import { useDialogFocus } from '../components/useDialogFocus';
-import { fieldSeconds, MIN_GAP, ZOOM, zoomFactor } from './markers';
+import { fieldSeconds, markerKeyTarget, MIN_GAP, ZOOM, zoomFactor } from './markers';
 import { EditorSession, type EditorDeps } from './session';
 import { SongList } from './SongList';
 import { fetchSongMarkers, type SongMarker } from './songs';
@@ -27,6 +27,35 @@ export interface RecordingEditorProps extends EditorDeps {
  */
 function showMarker(field: HTMLInputElement, seconds: number): void {
   field.value = seconds.toFixed(1);
+}
+
+/**
+ * A selection handle for the keyboard: the marker's time, which the arrow keys move (Shift for
+ * larger steps) and a screen reader reads as "Início: 00:12".
+ */
+function MarkerHandle({ label, value, duration, onMove }: { label: string; value: number; duration: number; onMove(v: number): void }) {
+  const text = formatPlaybackTime(value);
+  return (
+    <b
+      class="marker-handle"
+      role="slider"
+      tabIndex={duration > 0 ? 0 : -1}
+      aria-label={`${label} da seleção`}
+      aria-valuemin={0}
+      aria-valuemax={duration}
+      aria-valuenow={Math.round(value * 10) / 10}
+      aria-valuetext={`${label}: ${text}`}
+      aria-disabled={duration === 0}
+      onKeyDown={(e) => {
+        const next = duration > 0 ? markerKeyTarget(e.key, e.shiftKey, value, duration) : null;
+        if (next === null) return;
+        e.preventDefault();
+        onMove(next);
+      }}
+    >
+      {text}
+    </b>
+  );
 }
 
 export function RecordingEditor({
@@ -117,14 +146,14 @@ export function RecordingEditor({
         <div class="editor-markers">
           <div class="marker">
             <span class="eyebrow">INÍCIO</span>
-            <b>{formatPlaybackTime(start.value)}</b>
+            <MarkerHandle label="Início" value={start.value} duration={d} onMove={(v) => session.setStart(v)} />
             <button type="button" class="btn" disabled={d === 0} onClick={() => session.markStart()}>
               Marcar aqui
             </button>
           </div>
           <div class="marker">
             <span class="eyebrow">FIM</span>
-            <b>{formatPlaybackTime(end.value)}</b>
+            <MarkerHandle label="Fim" value={end.value} duration={d} onMove={(v) => session.setEnd(v)} />
             <button type="button" class="btn" disabled={d === 0} onClick={() => session.markEnd()}>
               Marcar aqui
             </button>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clampEnd, clampStart, fieldSeconds, isValidSelection, zoomFactor } from './markers';
+import { clampEnd, clampStart, fieldSeconds, isValidSelection, markerKeyTarget, zoomFactor } from './markers';
 
 const sel = { start: 10, end: 40, duration: 60 };
 
@@ -50,6 +50,24 @@ describe('clampEnd', () => {
 
   it('ignores text that is not a number', () => {
     expect(clampEnd(fieldSeconds({ value: '1,5' }), sel)).toBeNull();
+  });
+});
+
+describe('markerKeyTarget', () => {
+  it.each([
+    ['ArrowRight', false, 12.5],
+    ['ArrowUp', false, 12.5],
+    ['ArrowLeft', false, 12.3],
+    ['ArrowRight', true, 17.4],
+    ['ArrowDown', true, 7.4],
+    ['Home', false, 0],
+    ['End', true, 60],
+  ])('%s (Shift %s) from 12.4 asks for %s', (key, shift, expected) => {
+    expect(markerKeyTarget(key, shift, 12.4, 60)).toBeCloseTo(expected, 9);
+  });
+
+  it('leaves other keys to the page', () => {
+    expect(markerKeyTarget('Enter', false, 12.4, 60)).toBeNull();
   });
 });
 

@@ -39,6 +39,31 @@ export function fieldSeconds(field: { value: string; validity?: { badInput: bool
   return field.value.trim() === '' ? 0 : Number(field.value);
 }
 
+/** How far a selection handle moves by a key: a tenth of a second, five seconds with Shift. */
+export const KEY_STEP = { fine: 0.1, coarse: 5 } as const;
+
+/**
+ * The value a key asks a selection handle for (the session then clamps it as any other); null
+ * for keys a handle does not take.
+ */
+export function markerKeyTarget(key: string, shift: boolean, value: number, duration: number): number | null {
+  const step = shift ? KEY_STEP.coarse : KEY_STEP.fine;
+  switch (key) {
+    case 'ArrowRight':
+    case 'ArrowUp':
+      return value + step;
+    case 'ArrowLeft':
+    case 'ArrowDown':
+      return value - step;
+    case 'Home':
+      return 0;
+    case 'End':
+      return duration;
+    default:
+      return null;
+  }
+}
+
 export const ZOOM = { min: 10, max: 180, initial: 36 } as const;
 
 /** The factor shown beside the zoom slider: 36 px/s reads 2x. */
