@@ -3,7 +3,7 @@ import { IconButton } from './IconButton';
 import { memo } from 'preact/compat';
 import type { ReadonlySignal } from '@preact/signals';
 import { isNewStation } from '../stations/directory';
-import { formatLocation } from '../stations/location';
+import { AWAITING_ADDRESS, formatLocation, hasStreamAddress } from '../stations/location';
 import type { RadioEntry } from '../stations/types';
 import { StationLogo } from './StationLogo';
 import './StationCard.css';
@@ -61,10 +61,14 @@ function StationCardView({ radio, current, clock, position, setSize, tabStop, on
             <span class="ellipsis">{location}</span>
           </span>
           <span class="card-status">
-            <span class="live-label">
-              <SignalIcon size={13} aria-hidden="true" />
-              AO VIVO
-            </span>
+            {hasStreamAddress(radio) ? (
+              <span class="live-label">
+                <SignalIcon size={13} aria-hidden="true" />
+                AO VIVO
+              </span>
+            ) : (
+              <span class="awaiting-label">{AWAITING_ADDRESS}</span>
+            )}
             {typeof radio.createdAt === 'string' && <NewBadge createdAt={radio.createdAt} clock={clock} />}
           </span>
         </span>

@@ -5,7 +5,7 @@ import { StationLogo } from '../components/StationLogo';
 import { MiniPlayerButton } from '../mini/MiniPlayerButton';
 import { RecordButton, RecordingIndicator } from '../recordings/RecordControls';
 import { normalizeWebsiteUrl } from '../stations/directory';
-import { formatLocation } from '../stations/location';
+import { AWAITING_ADDRESS_LINE, formatLocation, hasStreamAddress } from '../stations/location';
 import './PlayerBar.css';
 
 export function PlayerBar() {
@@ -15,6 +15,8 @@ export function PlayerBar() {
   if (!station) return null;
   const { playing, loading, volume, status } = s.live;
   const muted = volume.value === 0;
+  // a built-in station waits for the directory to give it an address: nothing to play yet
+  const playable = hasStreamAddress(station);
   // stored entries are not trusted to carry only web addresses
   const site = normalizeWebsiteUrl(station.websiteUrl);
   return (
@@ -27,7 +29,7 @@ export function PlayerBar() {
           </span>
           <strong class="now-name ellipsis">{station.name}</strong>
           <span class="now-status ellipsis" data-role="status-line">
-            {status.value}
+            {playable ? status.value : AWAITING_ADDRESS_LINE}
           </span>
         </div>
       </div>
@@ -35,7 +37,7 @@ export function PlayerBar() {
       <div class="transport">
         <RecordingIndicator />
         <RecordButton />
-        <IconButton class="play-btn" label={playing.value ? 'Pausar' : 'Ouvir'} onClick={() => app.player.togglePlayback()}>
+        <IconButton class="play-btn" label={playing.value ? 'Pausar' : 'Ouvir'} disabled={!playable} onClick={() => app.player.togglePlayback()}>
           {loading.value ? (
             <LoaderCircle size={22} class="spin" aria-hidden="true" />
           ) : playing.value ? (

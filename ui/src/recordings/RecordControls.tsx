@@ -1,6 +1,7 @@
 import { CircleStop, TriangleAlert } from '../icons';
 import { IconButton } from '../components/IconButton';
 import { useApp } from '../app/context';
+import { hasStreamAddress } from '../stations/location';
 import { useRecording } from './feature';
 import { formatElapsed } from './format';
 import { RECORDING_TEXTS as T } from './texts';
@@ -21,7 +22,7 @@ export function RecordButton() {
     );
   }
   return (
-    <IconButton class="record-btn" label="Gravar agora" disabled={!station} onClick={() => station && void recorder.recordStation(station)}>
+    <IconButton class="record-btn" label="Gravar agora" disabled={!station || !hasStreamAddress(station)} onClick={() => station && void recorder.recordStation(station)}>
       <span class="record-dot" />
     </IconButton>
   );
