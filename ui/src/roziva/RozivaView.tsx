@@ -178,7 +178,7 @@ export function RozivaView() {
               <span class="knob-face" style={{ transform: `rotate(${knobDegrees(info, frequency)}deg)` }}>
                 <i class="knob-pointer" />
               </span>
-              <span class="knob-label">TUNING</span>
+              <span class="knob-label">SINTONIA</span>
             </button>
             <IconButton class="round-btn" label="Próxima estação" onClick={() => step(1)}>
               <ChevronRight size={20} aria-hidden="true" />
