@@ -69,6 +69,12 @@ describe('markerKeyTarget', () => {
   it('leaves other keys to the page', () => {
     expect(markerKeyTarget('Enter', false, 12.4, 60)).toBeNull();
   });
+
+  it('makes a whole second of ten small steps', () => {
+    let v = 0;
+    for (let i = 0; i < 10; i++) v = markerKeyTarget('ArrowRight', false, v, 60) ?? v;
+    expect(v).toBe(1);
+  });
 });
 
 describe('isValidSelection', () => {

@@ -48,13 +48,15 @@ export const KEY_STEP = { fine: 0.1, coarse: 5 } as const;
  */
 export function markerKeyTarget(key: string, shift: boolean, value: number, duration: number): number | null {
   const step = shift ? KEY_STEP.coarse : KEY_STEP.fine;
+  // on tenths, so that ten steps make a whole second rather than 0.9999999999999999
+  const tenths = (v: number) => Math.round(v * 10) / 10;
   switch (key) {
     case 'ArrowRight':
     case 'ArrowUp':
-      return value + step;
+      return tenths(value + step);
     case 'ArrowLeft':
     case 'ArrowDown':
-      return value - step;
+      return tenths(value - step);
     case 'Home':
       return 0;
     case 'End':
