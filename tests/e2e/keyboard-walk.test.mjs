@@ -44,7 +44,12 @@ test('sidebar, view and player bar come in that order, each control with a visib
   const page = await openRecordingPage(session.browser, session.shell.origin, folder);
   await page.locator('.station-card[data-station-id="a"] .card-select').click();
   await page.locator('.player-bar').waitFor();
-  await page.evaluate(() => document.activeElement.blur());
+  // Tab from the top of the page, as after loading it
+  await page.evaluate(() => {
+    document.body.tabIndex = -1;
+    document.body.focus();
+    document.body.removeAttribute('tabindex');
+  });
   const regions = [];
   for (let i = 0; i < 60; i++) {
     await page.keyboard.press('Tab');
