@@ -220,7 +220,7 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
        {dir / "outside.mp3", folder / "a.mp3", folder / "b.mp3", folder / "sub" / "c.mp3"})
     write_file(file, "x");
   const fs::path program =
-      write_stand_in(dir / "ffmpeg", StandIn().creating_output().waiting_for_q());
+      write_stand_in(dir / "ffmpeg", StandIn().writing_audio().waiting_for_q());
   StdioProgram ondalume({{"ONDALUME_FFMPEG", program.string()}});
   const std::string refused =
       "A gravacao selecionada nao esta em uma pasta de gravacoes do Ondalume.";
@@ -257,7 +257,7 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
   const fs::path other = dir / "Outra";
   auto started = ondalume.call(40, "start_recording", start_args("http://127.0.0.1:9/", other));
   ASSERT_TRUE(started.contains("ok")) << started;
-  EXPECT_EQ(ondalume.call(41, "stop_recording", nlohmann::json::object())["ok"], nullptr);
+  EXPECT_EQ(ondalume.call(41, "stop_recording", nlohmann::json::object())["ok"]["saved"], true);
   EXPECT_EQ(del(42, started["ok"].get<std::string>())["ok"], nullptr);
 }
 
