@@ -1,5 +1,6 @@
 import type { ReadonlySignal } from '@preact/signals';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useViewport } from '../components/useViewport';
 import { StationCard } from '../components/StationCard';
 import { countRender } from '../app/renderCount';
 import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, gridKeyTarget, rowWindow } from './gridLayout';
@@ -20,13 +21,6 @@ export interface StationGridProps {
 /** The height of the fixed player bar, which covers the bottom of the content area. */
 const PLAYER_BAR_HEIGHT = 96;
 
-interface Viewport {
-  width: number;
-  offset: number;
-  height: number;
-  windowWidth: number;
-}
-
 function scrollerOf(el: HTMLElement): HTMLElement | null {
   return el.closest<HTMLElement>('[data-scroller]');
 }
@@ -34,47 +28,7 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
 export function StationGrid(props: StationGridProps) {
   if (import.meta.env.MODE === 'bench') countRender('grid');
   const ref = useRef<HTMLDivElement>(null);
-  const [vp, setVp] = useState<Viewport>({ width: 0, offset: 0, height: 800, windowWidth: 1280 });
-
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const scroller = scrollerOf(el);
-    let frame = 0;
-    const measure = () => {
-      frame = 0;
-      const box = el.getBoundingClientRect();
-      const view = scroller ? scroller.getBoundingClientRect() : { top: 0, height: window.innerHeight };
-      const next: Viewport = {
-        width: el.clientWidth,
-        offset: view.top - box.top,
-        height: view.height,
-        windowWidth: window.innerWidth,
-      };
-      setVp((prev) =>
-        prev.width === next.width && prev.height === next.height && prev.windowWidth === next.windowWidth &&
-        Math.abs(prev.offset - next.offset) < 1
-          ? prev
-          : next,
-      );
-    };
-    const schedule = () => {
-      if (!frame) frame = requestAnimationFrame(measure);
-    };
-    measure();
-    const target: HTMLElement | Window = scroller ?? window;
-    target.addEventListener('scroll', schedule, { passive: true });
-    window.addEventListener('resize', schedule);
-    const ro = typeof ResizeObserver === 'function' ? new ResizeObserver(schedule) : null;
-    ro?.observe(el);
-    if (scroller) ro?.observe(scroller);
-    return () => {
-      if (frame) cancelAnimationFrame(frame);
-      target.removeEventListener('scroll', schedule);
-      window.removeEventListener('resize', schedule);
-      ro?.disconnect();
-    };
-  }, []);
+  const vp = useViewport(ref);
 
   // A shorter list (a search) can leave the scroll position below the new end.
   useEffect(() => {
