@@ -36,7 +36,12 @@ CommandTable build_command_table() {
          return Reply::success(running ? OrderedJson(*running) : OrderedJson(nullptr));
        }},
       {"stop_recording", CommandMode::Serial,
-       [](AppContext& app, const Args&) { return to_reply(stop_recording(app.recorder)); }},
+       [](AppContext& app, const Args&) {
+         auto stopped = stop_recording(app.recorder);
+         if (!stopped) return Reply::failure(stopped.error());
+         // null when nothing was recording; else the file and whether any audio reached it
+         return Reply::success(stopped.value() ? OrderedJson(*stopped.value()) : nullptr);
+       }},
       {"list_recordings", CommandMode::Serial,
        [](AppContext& app, const Args& a) {
          return to_reply(list_recordings(a.string("outputDir"), app.assets, app.recording_folders));

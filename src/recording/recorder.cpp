@@ -50,6 +50,8 @@ class Recording {
     return outcome_;
   }
   bool ended() const { return ended_; }
+  // Whether the finished file holds audio; read once wait_finished has returned.
+  bool saved() const { return saved_; }
   const RecordingDetails& details() const { return details_; }
   int pid() const { return pid_; }
 
@@ -77,6 +79,7 @@ class Recording {
   const std::function<void(const FinishedRecording&)> on_finished_;
   std::atomic<int> requested_{kNoRequest};
   std::atomic<bool> ended_{false};
+  bool saved_ = true;
   Status outcome_ = done();
   std::string log_;      // the end of FFmpeg's error output
   std::thread watcher_;  // last: starts once everything it uses is in place
@@ -126,6 +129,7 @@ void Recording::watch() {
   auto exit_status = ffmpeg_.wait();
   if (!exit_status) outcome_ = fail(exit_status.error());
   FinishedRecording finished = conclude(exit_status);
+  saved_ = finished.saved;
   ended_ = true;  // before anyone hears of it, so a start right after the report succeeds
   if (on_finished_) on_finished_(finished);
 }
@@ -147,11 +151,15 @@ FinishedRecording Recording::conclude(const Result<int>& exit_status) {
       details_,
       requested == kNoRequest ? RecordingEnd::ByItself : static_cast<RecordingEnd>(requested),
       {}};
-  if (finished.asked()) return finished;
-  // A file that holds nothing to listen to goes.
+  // A file that holds nothing to listen to goes, however the recording ended: a stop asked
+  // while the station had sent nothing must not leave an empty "recording" in the list.
   bool removed = false;
-  std::error_code error;
-  if (names_regular_file(file_) && !holds_audio()) removed = fs::remove(file_, error);
+  if (!holds_audio()) {
+    finished.saved = false;
+    std::error_code error;
+    if (names_regular_file(file_)) removed = fs::remove(file_, error);
+  }
+  if (finished.asked()) return finished;
   finished.message = finished.end == RecordingEnd::DiskLow
                          ? text::ended_for_disk(details_.radio_name)
                          : text::ended_by_itself(details_.radio_name, removed, cause(exit_status));
@@ -262,6 +270,10 @@ void to_json(OrderedJson& json, const RecordingDetails& details) {
           {"startedAt", details.started_at_ms}};
 }
 
+void to_json(OrderedJson& json, const StoppedRecording& stopped) {
+  json = {{"path", stopped.path}, {"saved", stopped.saved}};
+}
+
 RecorderState::RecorderState() = default;
 
 RecorderState::~RecorderState() {
@@ -304,25 +316,26 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   return details.path;
 }
 
-Status stop_recording(RecorderState& state, RecordingEnd why) {
+Result<std::optional<StoppedRecording>> stop_recording(RecorderState& state, RecordingEnd why) {
   std::lock_guard one_stop_at_a_time(state.stopping);
   std::unique_ptr<Recording> recording;
   {
     RecorderLock lock(state);
     if (state.broken) return fail(text::kRecorderBusy);
-    if (!state.recording) return done();
+    if (!state.recording) return std::optional<StoppedRecording>();
     recording = std::move(state.recording);
     state.finishing = true;
   }
   recording->request_finish(why);
   auto finished = recording->wait_finished();
+  StoppedRecording stopped{recording->details().path, recording->saved()};
   recording.reset();
   {
     RecorderLock lock(state);
     state.finishing = false;
   }
   if (!finished) return fail(with_cause(text::kFinishFailed, finished.error()));
-  return done();
+  return std::optional<StoppedRecording>(std::move(stopped));
 }
 
 bool is_recording(RecorderState& state) {

@@ -40,6 +40,8 @@ struct FinishedRecording {
   RecordingEnd end = RecordingEnd::Stopped;
   // Why it ended, for the user, when nobody asked for it (ByItself, DiskLow); else empty.
   std::string message;
+  // False when no audio had arrived: the file of headers alone (if FFmpeg made one) is gone.
+  bool saved = true;
   bool asked() const { return end == RecordingEnd::Stopped || end == RecordingEnd::ProgramExit; }
 };
 
@@ -83,9 +85,18 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
                                     const FfmpegPlaces& places,
                                     std::time_t now = std::time(nullptr));
 
+// What a stop finished: the recording's file, and whether it holds audio (when none had
+// arrived from the station the file is removed rather than kept as a file of headers alone).
+struct StoppedRecording {
+  std::string path;
+  bool saved = true;
+};
+void to_json(OrderedJson& json, const StoppedRecording& stopped);
+
 // Asks FFmpeg to finish the file ("q" on its input, then signals should it not react) and
-// waits for it to exit. Stopping when nothing records succeeds.
-Status stop_recording(RecorderState& state, RecordingEnd why = RecordingEnd::Stopped);
+// waits for it to exit. Stopping when nothing records succeeds with nothing.
+Result<std::optional<StoppedRecording>> stop_recording(RecorderState& state,
+                                                       RecordingEnd why = RecordingEnd::Stopped);
 
 // True while a recording runs; forgets a FFmpeg that has ended on its own.
 bool is_recording(RecorderState& state);

@@ -49,10 +49,10 @@ async function openSynced() {
 test('the first start syncs Brazil from the open directory and keeps the built-in favourite that it lists', async () => {
   const before = directory.stationRequests().length;
   const page = await openSynced();
-  assert.equal(await page.locator('.notice .notice-text').textContent(), '28 rádios sincronizadas automaticamente.');
+  assert.equal(await page.locator('.notice .notice-text').textContent(), '29 rádios sincronizadas automaticamente.');
   const asked = directory.stationRequests().slice(before);
   assert.deepEqual(asked.map((r) => r.url), [`${STATIONS_PATH}?hidebroken=true`]);
-  assert.equal(await count(page), '28 estações');
+  assert.equal(await count(page), '29 estações');
   const names = await cardNames(page);
   for (const dropped of ['Rádio Fora do Ar', 'Rádio Maliciosa', 'Rádio Arquivo', 'Rádio SDS RS', 'Hunter FM Sertanejo']) assert.ok(!names.includes(dropped), dropped);
   // "Hunter FM Sertanejo" was a built-in favourite: its directory station carries the mark on
@@ -107,10 +107,10 @@ test('a failed sync warns and keeps the synced list', async () => {
   try {
     await page.getByRole('button', { name: 'Sincronizar' }).click();
     await notice(page, 'Não foi possível atualizar agora. Mantive sua lista local intacta.');
-    assert.equal(await count(page), '28 estações');
+    assert.equal(await count(page), '29 estações');
     await page.reload();
     await page.waitForSelector('.station-card');
-    assert.equal(await count(page), '28 estações');
+    assert.equal(await count(page), '29 estações');
   } finally {
     directory.setAnswer(null);
   }

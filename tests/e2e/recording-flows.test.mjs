@@ -91,6 +91,21 @@ test('record from the player bar, list, play and seek, cut a copy in the editor,
   await page.getByRole('spinbutton', { name: 'Fim' }).fill('3');
   await page.getByRole('spinbutton', { name: 'Fim' }).press('Tab');
   assert.match(await page.locator('.editor-length').textContent(), /Duração do trecho: 00:02$/);
+  // text that is not a number changes nothing; a value out of range is clamped, and each field
+  // then shows the marker it set
+  const startField = page.getByRole('spinbutton', { name: 'Início' });
+  const typeInto = async (field, text) => {
+    await field.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(text);
+    await page.keyboard.press('Tab');
+  };
+  await typeInto(startField, '1e');
+  assert.equal(await startField.inputValue(), '1.0');
+  await typeInto(startField, '9');
+  assert.equal(await startField.inputValue(), '2.9');
+  await typeInto(startField, '1');
+  assert.match(await page.locator('.editor-length').textContent(), /Duração do trecho: 00:02$/);
   await page.getByRole('button', { name: 'Salvar cópia editada' }).click();
   const copy = name.replace(/\.mp3$/, ' - editado.mp3');
   await noticeText(page).filter({ hasText: `Trecho salvo em ${copy}.` }).waitFor({ timeout: 30_000 });

@@ -43,7 +43,8 @@ const session = useShellSession('ondalume-roziva-', async ({ scratch, closeLater
   const services = closeLater(await startJsonServer({
     '/api/v1/radios': {
       items: [
-        station('am-sp', 'Rádio AM Paulista', { broadcastType: 'AM', frequencyUnit: 'kHz', frequency: 1230, latitude: -23.55, longitude: -46.63 }),
+        // no city: the dial shows the state alone
+        station('am-sp', 'Rádio AM Paulista', { broadcastType: 'AM', frequencyUnit: 'kHz', frequency: 1230, latitude: -23.55, longitude: -46.63, city: '', state: 'SP' }),
         station('efm-rj', 'Rádio Estendida', { broadcastType: 'FM', frequencyUnit: 'MHz', frequency: 84.1, latitude: -22.9, longitude: -43.17 }),
         // markup in a name must reach the tooltip as text
         station('fm-far', 'Rádio <b>Capital</b>', { broadcastType: 'FM', frequencyUnit: 'MHz', frequency: 90.1, ...BRASILIA, city: 'Brasília', state: 'DF' }),
@@ -160,6 +161,8 @@ test('leaving and reopening the view restores the band and the listening point',
   assert.equal(await page.locator('.dial-badge').textContent(), '1 estação em AM');
   assert.equal(await dialText(page), '1.230 kHz');
   assert.equal(await page.locator('.stereo-lamp').textContent(), 'SINTONIZADA');
+  assert.match(await page.locator('.tuned-place').textContent(), /^SP · \d/);
+  assert.match(await page.locator('.match .match-text span').first().textContent(), /^SP$/);
   // a click on the map, away from any dot, moves the listening point
   const box = await page.locator('.dial-map').boundingBox();
   await page.mouse.click(box.x + 40, box.y + 40);

@@ -83,6 +83,10 @@ test('Top músicas from a loopback chart', async () => {
   await noticeText(page).filter({ hasText: 'sincronizadas' }).waitFor();
   await page.getByRole('button', { name: 'Top músicas' }).click();
   await page.locator('.podium-song').first().waitFor();
+  // the view names the chart it shows and links to it, rather than stations nobody monitors
+  assert.equal(await page.locator('.page-sub').textContent(), 'As músicas mais tocadas no Brasil, segundo o ranking público da Apple Music.');
+  assert.equal(await page.getByRole('link', { name: 'Ver o ranking público' }).getAttribute('href'), services.url + CHART_PATH);
+  assert.equal(await page.getByText('Ver rankings no site').count(), 0);
 
   // 18 of the first 20 entries: one has no song name, one repeats an earlier song
   const captions = await page.locator('.summary-cell span').allTextContents();

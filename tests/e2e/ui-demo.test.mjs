@@ -182,8 +182,22 @@ test('a manual sync that fails keeps the list; the heart toggles a favourite wit
   await context.close();
 });
 
-test('demonstration mode: a failing stream, the record warning, and the theme attributes', async () => {
+test('demonstration mode: a built-in station awaiting its address, a failing stream, the record warning, and the theme attributes', async () => {
   const { context, page } = await open({ storage: { 'ondalume.radios-last-sync.v1': String(Date.now()) } });
+  // no sync yet: the built-in stations have no stream address, and say so instead of playing
+  const first = page.locator('.station-card').first();
+  assert.equal(await first.locator('.card-status').textContent(), 'Endereço na próxima sincronização');
+  assert.equal(await first.locator('.live-label').count(), 0);
+  assert.equal(await page.getByRole('button', { name: 'Ouvir' }).isDisabled(), true);
+  assert.equal(await page.getByRole('button', { name: 'Gravar agora' }).isDisabled(), true);
+  assert.equal(await page.locator('[data-role=status-line]').textContent(), 'O endereço desta rádio chega com a próxima sincronização da lista.');
+
+  await page.getByRole('button', { name: 'Adicionar rádio' }).first().click();
+  // the form takes the keys at once
+  await page.keyboard.type('Rádio Muda');
+  await page.getByRole('textbox', { name: 'URL do stream' }).fill('http://127.0.0.1:9/muda.mp3');
+  await page.getByRole('button', { name: 'Adicionar', exact: true }).click();
+  await page.locator('.player-bar').filter({ hasText: 'Rádio Muda' }).waitFor();
   await page.getByRole('button', { name: 'Ouvir' }).click();
   await page.waitForSelector('.notice');
   assert.equal(await noticeText(page), 'Não foi possível iniciar esta rádio.');

@@ -84,7 +84,8 @@ void to_json(OrderedJson& out, const ServiceConfig& config) {
          {"support", config.support},
          {"directory", config.directory},
          {"radiobrowser", config.radiobrowser},
-         {"radiobrowserServers", config.radiobrowserServers}};
+         {"radiobrowserServers", config.radiobrowserServers},
+         {"chart", config.chart}};
 }
 
 AppConfig build_app_config(const Endpoints& endpoints) {
@@ -100,7 +101,7 @@ AppConfig build_app_config(const Endpoints& endpoints) {
                   .platform_key = "linux-x86_64"},
       .services = {endpoints.site, endpoints.api, endpoints.tiles, build_settings::kSupportEmail,
                    endpoints.directory, endpoints.radiobrowser,
-                   build_settings::kRadioBrowserServers},
+                   build_settings::kRadioBrowserServers, endpoints.chart},
       .ui_files = embedded_ui_files(),
       .window_icon = embedded_window_icon(),
   };

@@ -73,6 +73,7 @@ struct ServiceConfig {
   std::string directory;            // empty: the open Radio Browser directory
   std::string radiobrowser;         // one Radio Browser server, used as it is
   std::string radiobrowserServers;  // Radio Browser's server list, when no server is set
+  std::string chart;                // the public chart Top músicas reads when `api` is empty
 };
 void to_json(OrderedJson& out, const ServiceConfig& config);
 

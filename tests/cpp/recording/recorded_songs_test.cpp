@@ -51,7 +51,7 @@ TEST(RecordedSongs, TitlesBecomeChaptersWithinTwoSecondsOfTheChangeAndASongIsCut
   ASSERT_TRUE(started.contains("ok")) << started;
   const std::string path = started["ok"];
   std::this_thread::sleep_for(30s);
-  ASSERT_EQ(ondalume.call(2, "stop_recording", nlohmann::json::object())["ok"], nullptr);
+  ASSERT_EQ(ondalume.call(2, "stop_recording", nlohmann::json::object())["ok"]["saved"], true);
 
   auto markers = ondalume.call(3, "get_recording_markers", {{"inputPath", path}})["ok"];
   ASSERT_EQ(markers.size(), 3u) << markers;

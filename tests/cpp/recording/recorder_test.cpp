@@ -146,7 +146,7 @@ TEST_F(StandInRecorder, AFfmpegThatEndsByItselfIsReportedOnceAndTheNextStartWork
   EXPECT_FALSE(fs::exists(first.value())) << "the empty file is removed";
   EXPECT_FALSE(current_recording(state));
 
-  use(StandIn().creating_output().waiting_for_q());
+  use(StandIn().writing_audio().waiting_for_q());
   auto second = start();
   ASSERT_TRUE(second) << second.error();
   ASSERT_TRUE(stop_recording(state));
@@ -158,7 +158,7 @@ TEST_F(StandInRecorder, AFfmpegThatEndsByItselfIsReportedOnceAndTheNextStartWork
 }
 
 TEST_F(StandInRecorder, ARecordingNeverOverwritesAnEarlierOneOfTheSameMinute) {
-  use(StandIn().creating_output().waiting_for_q());
+  use(StandIn().writing_audio().waiting_for_q());
   std::vector<std::string> paths;
   for (int i = 0; i < 3; ++i) {
     auto path = start();
@@ -238,7 +238,11 @@ TEST_F(RealFfmpegRecorder, RecordsALiveStreamToA192kMp3OfTheRecordedLength) {
   ASSERT_TRUE(path) << path.error();
   ASSERT_TRUE(radio.wait_until_sent(3.0));
   EXPECT_TRUE(is_recording(state));
-  ASSERT_TRUE(stop_recording(state));
+  auto stopped = stop_recording(state);
+  ASSERT_TRUE(stopped);
+  ASSERT_TRUE(stopped.value());
+  EXPECT_EQ(stopped.value()->path, path.value());
+  EXPECT_TRUE(stopped.value()->saved);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server notices the close
 
   EXPECT_EQ(fs::path(path.value()),

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,6 +25,15 @@ namespace {
 
 nlohmann::json start_args(const std::string& url, const fs::path& folder) {
   return {{"radioName", "Nova FM"}, {"streamUrl", url}, {"outputDir", folder.string()}};
+}
+
+// Starts recording `url` into `folder` through the bridge (call 1); the MP3's path, or ""
+// when the start failed.
+std::string start_through_bridge(StdioProgram& ondalume, const std::string& url,
+                                 const fs::path& folder) {
+  auto started = ondalume.call(1, "start_recording", start_args(url, folder));
+  EXPECT_TRUE(started.contains("ok")) << started;
+  return started.value("ok", "");
 }
 
 std::string tone(const ScratchDir& dir) {
@@ -118,10 +128,8 @@ TEST(RecordingEnds, AStreamThatEndsKeepsWhatWasRecordedAndTheNextStartWorks) {
       });
   const fs::path folder = dir / "rec";
   StdioProgram ondalume({{"ONDALUME_FFMPEG", ""}});
-  auto started =
-      ondalume.call(1, "start_recording", start_args(radio.base_url() + "/live", folder));
-  ASSERT_TRUE(started.contains("ok")) << started;
-  const std::string path = started["ok"];
+  const std::string path = start_through_bridge(ondalume, radio.base_url() + "/live", folder);
+  ASSERT_FALSE(path.empty());
   const std::string message = ended_message(ondalume, path, 30s);
   // FFmpeg's own last words after its reconnection attempts, such as "Stream ends prematurely
   // ...; <address>: Input/output error"
@@ -134,7 +142,39 @@ TEST(RecordingEnds, AStreamThatEndsKeepsWhatWasRecordedAndTheNextStartWorks) {
   Mp3StreamServer next(mp3, 128);
   auto again = ondalume.call(2, "start_recording", start_args(next.url(), folder));
   EXPECT_TRUE(again.contains("ok")) << again;
-  EXPECT_EQ(ondalume.call(3, "stop_recording", nlohmann::json::object())["ok"], nullptr);
+  auto stopped = ondalume.call(3, "stop_recording", nlohmann::json::object());
+  EXPECT_EQ(stopped["ok"], (nlohmann::json{{"path", again["ok"]}, {"saved", true}})) << stopped;
+}
+
+// A station that answers and then sends too little for FFmpeg to encode anything (half a
+// second, held back while FFmpeg reads the stream's format, then silence). Stopped then, FFmpeg
+// writes its headers and nothing else (an MP3 of about 700 bytes). The stop says so and
+// leaves no file; nothing is "saved".
+TEST(RecordingEnds, AStopBeforeAnyAudioArrivedRemovesTheHeadersOnlyFileAndSaysSo) {
+  ScratchDir dir;
+  const std::string mp3 = tone(dir);
+  std::atomic<bool> answered{false};
+  testing_support::TestServer radio(
+      [&](const testing_support::Request&, testing_support::Connection& connection) {
+        connection.write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+        connection.write(mp3.substr(0, 8000));
+        answered = true;
+        while (connection.pause_ms(100)) {
+        }
+      });
+  const fs::path folder = dir / "rec";
+  StdioProgram ondalume({{"ONDALUME_FFMPEG", ""}});
+  const std::string path = start_through_bridge(ondalume, radio.base_url() + "/live", folder);
+  ASSERT_FALSE(path.empty());
+  for (int i = 0; i < 200 && !answered; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(answered) << "FFmpeg never asked the station for its stream";
+
+  auto stopped = ondalume.call(2, "stop_recording", nlohmann::json::object());
+  EXPECT_EQ(stopped["ok"], (nlohmann::json{{"path", path}, {"saved", false}})) << stopped;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(files_in(folder), 0u);
+  EXPECT_EQ(ondalume.call(3, "stop_recording", nlohmann::json::object())["ok"], nullptr)
+      << "with nothing recording, a stop answers null";
 }
 
 // FFmpeg killed outright 3 s into a recording: every packet went to the file as it came.
@@ -180,7 +220,7 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
        {dir / "outside.mp3", folder / "a.mp3", folder / "b.mp3", folder / "sub" / "c.mp3"})
     write_file(file, "x");
   const fs::path program =
-      write_stand_in(dir / "ffmpeg", StandIn().creating_output().waiting_for_q());
+      write_stand_in(dir / "ffmpeg", StandIn().writing_audio().waiting_for_q());
   StdioProgram ondalume({{"ONDALUME_FFMPEG", program.string()}});
   const std::string refused =
       "A gravacao selecionada nao esta em uma pasta de gravacoes do Ondalume.";
@@ -217,7 +257,7 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
   const fs::path other = dir / "Outra";
   auto started = ondalume.call(40, "start_recording", start_args("http://127.0.0.1:9/", other));
   ASSERT_TRUE(started.contains("ok")) << started;
-  EXPECT_EQ(ondalume.call(41, "stop_recording", nlohmann::json::object())["ok"], nullptr);
+  EXPECT_EQ(ondalume.call(41, "stop_recording", nlohmann::json::object())["ok"]["saved"], true);
   EXPECT_EQ(del(42, started["ok"].get<std::string>())["ok"], nullptr);
 }
 

@@ -145,7 +145,8 @@ fs::path write_stand_in(const fs::path& folder, const StandIn& behaviour) {
   std::string script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + (folder / "runs").string() +
                        "/run-'$$\n"
                        "for last; do :; done\n";
-  if (behaviour.create_output) script += ": > \"$last\"\n";
+  if (behaviour.create_output)
+    script += behaviour.write_audio ? "head -c 8192 /dev/zero > \"$last\"\n" : ": > \"$last\"\n";
   if (behaviour.wait_for_q)
     script += "while IFS= read -r line; do [ \"$line\" = q ] && break; done\n";
   if (!behaviour.error_text.empty()) script += "printf '%s' '" + behaviour.error_text + "' >&2\n";

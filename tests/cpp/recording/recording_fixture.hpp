@@ -90,12 +90,17 @@ class Mp3StreamServer {
 // `log_dir`), then behaves as told.
 struct StandIn {
   bool create_output = false;  // creates the file named by its last argument
+  bool write_audio = false;    // ... and fills it as far as a file with sound in it goes
   bool wait_for_q = false;     // runs until "q" arrives on its input, as FFmpeg does
   std::string error_text;      // written to standard error
   int exit_code = 0;
 
   StandIn& creating_output() {
     create_output = true;
+    return *this;
+  }
+  StandIn& writing_audio() {
+    create_output = write_audio = true;
     return *this;
   }
   StandIn& waiting_for_q() {

@@ -67,7 +67,7 @@ TEST(StdioRecording, AScriptStartsARecordingStopsItLaterAndListsTheFolder) {
   const std::string path = answers[0]["ok"];
   EXPECT_EQ(answers[1],
             (nlohmann::json{{"id", 2}, {"err", "Ja existe uma gravacao em andamento."}}));
-  EXPECT_EQ(answers[2], (nlohmann::json{{"id", 3}, {"ok", nullptr}}));
+  EXPECT_EQ(answers[2], (nlohmann::json{{"id", 3}, {"ok", {{"path", path}, {"saved", true}}}}));
   ASSERT_EQ(answers[3]["ok"].size(), 1u);
   EXPECT_EQ(answers[3]["ok"][0]["path"], path);
   EXPECT_EQ(answers[3]["ok"][0]["size"], fs::file_size(path));

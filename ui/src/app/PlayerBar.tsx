@@ -1,10 +1,11 @@
 import { AlarmClock, ExternalLink, LoaderCircle, Pause, Play, Volume2, VolumeX } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../core/context';
 import { StationLogo } from '../stations/StationLogo';
 import { MiniPlayerButton } from '../mini/MiniPlayerButton';
 import { RecordButton, RecordingIndicator } from '../recordings/RecordControls';
 import { normalizeWebsiteUrl } from '../stations/directory';
-import { formatLocation } from '../stations/location';
+import { AWAITING_ADDRESS_LINE, formatLocation, hasStreamAddress } from '../stations/location';
 import './PlayerBar.css';
 
 export function PlayerBar() {
@@ -15,6 +16,8 @@ export function PlayerBar() {
   if (!station) return s.awaitingCatalogue.value ? <footer class="player-bar" /> : null;
   const { playing, loading, volume, status } = s.live;
   const muted = volume.value === 0;
+  // a built-in station waits for the directory to give it an address: nothing to play yet
+  const playable = hasStreamAddress(station);
   // stored entries are not trusted to carry only web addresses
   const site = normalizeWebsiteUrl(station.websiteUrl);
   return (
@@ -27,7 +30,7 @@ export function PlayerBar() {
           </span>
           <strong class="now-name ellipsis">{station.name}</strong>
           <span class="now-status ellipsis" data-role="status-line">
-            {status.value}
+            {playable ? status.value : AWAITING_ADDRESS_LINE}
           </span>
         </div>
       </div>
@@ -35,13 +38,7 @@ export function PlayerBar() {
       <div class="transport">
         <RecordingIndicator />
         <RecordButton />
-        <button
-          type="button"
-          class="play-btn"
-          title={playing.value ? 'Pausar' : 'Ouvir'}
-          aria-label={playing.value ? 'Pausar' : 'Ouvir'}
-          onClick={() => app.player.togglePlayback()}
-        >
+        <IconButton class="play-btn" label={playing.value ? 'Pausar' : 'Ouvir'} disabled={!playable} onClick={() => app.player.togglePlayback()}>
           {loading.value ? (
             <LoaderCircle size={22} class="spin" aria-hidden="true" />
           ) : playing.value ? (
@@ -49,16 +46,10 @@ export function PlayerBar() {
           ) : (
             <Play size={22} fill="currentColor" aria-hidden="true" />
           )}
-        </button>
-        <button
-          type="button"
-          class="icon-btn schedule-btn"
-          title="Agendar gravação"
-          aria-label="Agendar gravação"
-          onClick={() => (s.scheduleFormOpen.value = true)}
-        >
+        </IconButton>
+        <IconButton class="icon-btn schedule-btn" label="Agendar gravação" onClick={() => (s.scheduleFormOpen.value = true)}>
           <AlarmClock size={19} aria-hidden="true" />
-        </button>
+        </IconButton>
       </div>
 
       <div class="volume">
@@ -68,15 +59,9 @@ export function PlayerBar() {
             <ExternalLink size={17} aria-hidden="true" />
           </a>
         )}
-        <button
-          type="button"
-          class="icon-btn"
-          title={muted ? 'Ativar som' : 'Silenciar'}
-          aria-label={muted ? 'Ativar som' : 'Silenciar'}
-          onClick={() => app.player.toggleMute()}
-        >
+        <IconButton label={muted ? 'Ativar som' : 'Silenciar'} onClick={() => app.player.toggleMute()}>
           {muted ? <VolumeX size={18} aria-hidden="true" /> : <Volume2 size={18} aria-hidden="true" />}
-        </button>
+        </IconButton>
         <input
           class="volume-slider"
           type="range"

@@ -32,7 +32,7 @@ export function Sidebar() {
   );
   return (
     <aside class="sidebar">
-      <button type="button" class="brand" onClick={() => app.navigate('radios')} aria-label="Ondalume">
+      <button type="button" class="brand" onClick={() => app.navigate('radios')}>
         <span class="brand-mark">
           <Radio size={20} aria-hidden="true" />
         </span>

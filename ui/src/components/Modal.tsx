@@ -1,5 +1,7 @@
 import type { ComponentChildren } from 'preact';
+import { IconButton } from './IconButton';
 import { X } from '../icons';
+import { useDialogFocus } from './useDialogFocus';
 import './Modal.css';
 
 export interface ModalProps {
@@ -10,8 +12,9 @@ export interface ModalProps {
   wide?: boolean;
 }
 
-/** A modal form: closes on the backdrop, its "X" and its own cancel button. */
+/** A modal form: closes on the backdrop, its "X", Escape and its own cancel button. */
 export function Modal({ eyebrow, title, onClose, children, wide }: ModalProps) {
+  const dialog = useDialogFocus<HTMLElement>(onClose);
   return (
     <div
       class="modal-backdrop"
@@ -19,15 +22,15 @@ export function Modal({ eyebrow, title, onClose, children, wide }: ModalProps) {
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <section class={wide ? 'modal wide' : 'modal'} role="dialog" aria-modal="true" aria-label={title}>
+      <section ref={dialog} class={wide ? 'modal wide' : 'modal'} role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
         <header class="modal-header">
           <div>
             <span class="eyebrow">{eyebrow}</span>
             <h2>{title}</h2>
           </div>
-          <button type="button" class="icon-btn" aria-label="Fechar" title="Fechar" onClick={onClose}>
+          <IconButton label="Fechar" onClick={onClose}>
             <X size={18} aria-hidden="true" />
-          </button>
+          </IconButton>
         </header>
         {children}
       </section>

@@ -1,8 +1,10 @@
 import { LoaderCircle, Pause, Play, Scissors, X } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { formatPlaybackTime } from './format';
 import type { RecordingInfo } from '../shell/wire';
-import { fieldSeconds, MIN_GAP, ZOOM, zoomFactor } from './markers';
+import { useDialogFocus } from '../components/useDialogFocus';
+import { fieldSeconds, markerKeyTarget, MIN_GAP, ZOOM, zoomFactor } from './markers';
 import { EditorSession, type EditorDeps } from './session';
 import { SongList } from './SongList';
 import { fetchSongMarkers, type SongMarker } from './songs';
@@ -18,6 +20,44 @@ export interface RecordingEditorProps extends EditorDeps {
   loadSongs?: (path: string) => Promise<SongMarker[]>;
 }
 
+/**
+ * Puts the marker's value back into its field after a change: a clamped or refused entry would
+ * otherwise keep the typed text, since the marker (and so the field's rendered value) may not
+ * have changed at all.
+ */
+function showMarker(field: HTMLInputElement, seconds: number): void {
+  field.value = seconds.toFixed(1);
+}
+
+/**
+ * A selection handle for the keyboard: the marker's time, which the arrow keys move (Shift for
+ * larger steps) and a screen reader reads as "Início: 00:12".
+ */
+function MarkerHandle({ label, value, duration, onMove }: { label: string; value: number; duration: number; onMove(v: number): void }) {
+  const text = formatPlaybackTime(value);
+  return (
+    <b
+      class="marker-handle"
+      role="slider"
+      tabIndex={duration > 0 ? 0 : -1}
+      aria-label={`${label} da seleção`}
+      aria-valuemin={0}
+      aria-valuemax={duration}
+      aria-valuenow={Math.round(value * 10) / 10}
+      aria-valuetext={`${label}: ${text}`}
+      aria-disabled={duration === 0}
+      onKeyDown={(e) => {
+        const next = duration > 0 ? markerKeyTarget(e.key, e.shiftKey, value, duration) : null;
+        if (next === null) return;
+        e.preventDefault();
+        onMove(next);
+      }}
+    >
+      {text}
+    </b>
+  );
+}
+
 export function RecordingEditor({
   file,
   url,
@@ -29,6 +69,7 @@ export function RecordingEditor({
   const session = useMemo(() => new EditorSession(file, deps), [file.path]);
   const frame = useRef<HTMLDivElement>(null);
   const audio = useRef<HTMLAudioElement>(null);
+  const dialog = useDialogFocus<HTMLElement>(onClose);
 
   useEffect(() => {
     if (audio.current) session.attachAudio(audio.current);
@@ -52,16 +93,16 @@ export function RecordingEditor({
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <section class="modal wide editor" role="dialog" aria-modal="true" aria-label="Cortar gravação">
+      <section ref={dialog} class="modal wide editor" role="dialog" aria-modal="true" aria-label="Cortar gravação" tabIndex={-1}>
         <header class="modal-header">
           <div class="editor-heading">
             <span class="eyebrow">EDIÇÃO NÃO DESTRUTIVA</span>
             <h2>Cortar gravação</h2>
             <span class="editor-file ellipsis">{file.name}</span>
           </div>
-          <button type="button" class="icon-btn" aria-label="Fechar" title="Fechar" onClick={onClose}>
+          <IconButton label="Fechar" onClick={onClose}>
             <X size={18} aria-hidden="true" />
-          </button>
+          </IconButton>
         </header>
 
         <div
@@ -105,14 +146,14 @@ export function RecordingEditor({
         <div class="editor-markers">
           <div class="marker">
             <span class="eyebrow">INÍCIO</span>
-            <b>{formatPlaybackTime(start.value)}</b>
+            <MarkerHandle label="Início" value={start.value} duration={d} onMove={(v) => session.setStart(v)} />
             <button type="button" class="btn" disabled={d === 0} onClick={() => session.markStart()}>
               Marcar aqui
             </button>
           </div>
           <div class="marker">
             <span class="eyebrow">FIM</span>
-            <b>{formatPlaybackTime(end.value)}</b>
+            <MarkerHandle label="Fim" value={end.value} duration={d} onMove={(v) => session.setEnd(v)} />
             <button type="button" class="btn" disabled={d === 0} onClick={() => session.markEnd()}>
               Marcar aqui
             </button>
@@ -128,7 +169,10 @@ export function RecordingEditor({
               max={Math.max(0, end.value - MIN_GAP)}
               step={0.1}
               value={start.value.toFixed(1)}
-              onChange={(e) => session.setStart(fieldSeconds(e.currentTarget.value))}
+              onChange={(e) => {
+                session.setStart(fieldSeconds(e.currentTarget));
+                showMarker(e.currentTarget, session.start.value);
+              }}
             />
           </label>
           <label class="field">
@@ -139,7 +183,10 @@ export function RecordingEditor({
               max={d > 0 ? d : undefined}
               step={0.1}
               value={end.value.toFixed(1)}
-              onChange={(e) => session.setEnd(fieldSeconds(e.currentTarget.value))}
+              onChange={(e) => {
+                session.setEnd(fieldSeconds(e.currentTarget));
+                showMarker(e.currentTarget, session.end.value);
+              }}
             />
           </label>
           <span class="editor-length">

@@ -30,11 +30,40 @@ export function isValidSelection(sel: Pick<Selection, 'start' | 'end'>): boolean
 }
 
 /**
- * A number field's text as seconds: an emptied field counts as 0, text that is not a number
- * gives NaN (and so changes nothing).
+ * A number field's content as seconds: an emptied field counts as 0, text that is not a number
+ * gives NaN (and so changes nothing). A number field whose text the browser cannot read ("1e")
+ * reports its value as empty and says so by `badInput`: that is text that is not a number too.
  */
-export function fieldSeconds(text: string): number {
-  return text.trim() === '' ? 0 : Number(text);
+export function fieldSeconds(field: { value: string; validity?: { badInput: boolean } }): number {
+  if (field.validity?.badInput) return Number.NaN;
+  return field.value.trim() === '' ? 0 : Number(field.value);
+}
+
+/** How far a selection handle moves by a key: a tenth of a second, five seconds with Shift. */
+export const KEY_STEP = { fine: 0.1, coarse: 5 } as const;
+
+/**
+ * The value a key asks a selection handle for (the session then clamps it as any other); null
+ * for keys a handle does not take.
+ */
+export function markerKeyTarget(key: string, shift: boolean, value: number, duration: number): number | null {
+  const step = shift ? KEY_STEP.coarse : KEY_STEP.fine;
+  // on tenths, so that ten steps make a whole second rather than 0.9999999999999999
+  const tenths = (v: number) => Math.round(v * 10) / 10;
+  switch (key) {
+    case 'ArrowRight':
+    case 'ArrowUp':
+      return tenths(value + step);
+    case 'ArrowLeft':
+    case 'ArrowDown':
+      return tenths(value - step);
+    case 'Home':
+      return 0;
+    case 'End':
+      return duration;
+    default:
+      return null;
+  }
 }
 
 export const ZOOM = { min: 10, max: 180, initial: 36 } as const;

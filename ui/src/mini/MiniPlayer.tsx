@@ -1,4 +1,5 @@
 import { ExternalLink, LoaderCircle, Pause, Pin, Play, Radio, SkipBack, SkipForward, Square, Volume2, VolumeX, X } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useEffect, useState } from 'preact/hooks';
 import { invoke, isDesktopShell, listen } from '../shell/bridge';
 import {
@@ -68,25 +69,23 @@ export function MiniPlayer() {
       <header class="mini-header">
         <span class="mini-brand">ONDALUME</span>
         <div class="mini-window-buttons">
-          <button
-            type="button"
+          <IconButton
             class={pinned ? 'mini-icon pinned' : 'mini-icon'}
             aria-pressed={pinned}
-            title={pinned ? 'Desafixar mini player' : 'Manter sempre visível'}
-            aria-label={pinned ? 'Desafixar mini player' : 'Manter sempre visível'}
+            label={pinned ? 'Desafixar mini player' : 'Manter sempre visível'}
             onClick={() => {
               send('pin', pinned ? 0 : 1);
               setPinned(!pinned);
             }}
           >
             <Pin size={15} aria-hidden="true" />
-          </button>
-          <button type="button" class="mini-icon" title="Abrir janela principal" aria-label="Abrir janela principal" onClick={() => send('open')}>
+          </IconButton>
+          <IconButton class="mini-icon" label="Abrir janela principal" onClick={() => send('open')}>
             <ExternalLink size={15} aria-hidden="true" />
-          </button>
-          <button type="button" class="mini-icon" title="Fechar mini player" aria-label="Fechar mini player" onClick={() => send('hide')}>
+          </IconButton>
+          <IconButton class="mini-icon" label="Fechar mini player" onClick={() => send('hide')}>
             <X size={15} aria-hidden="true" />
-          </button>
+          </IconButton>
         </div>
       </header>
       <div class="mini-station">
@@ -98,36 +97,28 @@ export function MiniPlayer() {
       </div>
       <footer class="mini-footer">
         <div class="mini-controls">
-          <button type="button" class="mini-icon" title="Rádio anterior" aria-label="Rádio anterior" onClick={() => send('previous')}>
+          <IconButton class="mini-icon" label="Rádio anterior" onClick={() => send('previous')}>
             <SkipBack size={16} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
+          </IconButton>
+          <IconButton
             class="mini-play"
-            title={playing ? 'Pausar' : 'Reproduzir'}
-            aria-label={playing ? 'Pausar' : 'Reproduzir'}
+            label={playing ? 'Pausar' : 'Reproduzir'}
             data-state={loading ? 'loading' : playing ? 'playing' : 'idle'}
             onClick={() => send('toggle')}
           >
             {loading ? <LoaderCircle size={18} class="spin" aria-hidden="true" /> : playing ? <Pause size={18} aria-hidden="true" /> : <Play size={18} aria-hidden="true" />}
-          </button>
-          <button type="button" class="mini-icon" title="Parar rádio" aria-label="Parar rádio" onClick={() => send('stop')}>
+          </IconButton>
+          <IconButton class="mini-icon" label="Parar rádio" onClick={() => send('stop')}>
             <Square size={14} aria-hidden="true" />
-          </button>
-          <button type="button" class="mini-icon" title="Próxima rádio" aria-label="Próxima rádio" onClick={() => send('next')}>
+          </IconButton>
+          <IconButton class="mini-icon" label="Próxima rádio" onClick={() => send('next')}>
             <SkipForward size={16} aria-hidden="true" />
-          </button>
+          </IconButton>
         </div>
         <div class="mini-volume">
-          <button
-            type="button"
-            class="mini-icon"
-            title={muted ? 'Ativar som' : 'Silenciar'}
-            aria-label={muted ? 'Ativar som' : 'Silenciar'}
-            onClick={() => send('volume', muteTarget(volume))}
-          >
+          <IconButton class="mini-icon" label={muted ? 'Ativar som' : 'Silenciar'} onClick={() => send('volume', muteTarget(volume))}>
             {muted ? <VolumeX size={16} aria-hidden="true" /> : <Volume2 size={16} aria-hidden="true" />}
-          </button>
+          </IconButton>
           <input
             type="range"
             min={0}

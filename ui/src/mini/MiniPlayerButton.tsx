@@ -1,4 +1,5 @@
 // The player bar's way to the mini player on desktops without a tray host (GNOME by default),
+import { IconButton } from '../components/IconButton';
 // where no tray icon can open it. The shell says whether a host shows our icon, and again
 // whenever one appears or goes; with a host the tray's click is the way, and the button goes.
 
@@ -24,14 +25,8 @@ export function MiniPlayerButton() {
   watchTrayHost();
   if (!offered.value) return null;
   return (
-    <button
-      type="button"
-      class="icon-btn"
-      title="Mini player"
-      aria-label="Mini player"
-      onClick={() => void desktopWindows()?.showMiniPlayer?.()}
-    >
+    <IconButton label="Mini player" onClick={() => void desktopWindows()?.showMiniPlayer?.()}>
       <PictureInPicture2 size={18} aria-hidden="true" />
-    </button>
+    </IconButton>
   );
 }

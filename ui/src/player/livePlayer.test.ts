@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { effect } from '@preact/signals';
 import { createAppState } from '../app/appState';
 import { MemoryStore, KEYS } from '../state/storage';
 import type { RadioEntry } from '../stations/types';
@@ -50,6 +51,8 @@ class FakeAudio implements LiveAudio {
       this.currentTime += 0.25;
       this.fire('timeupdate');
     }, 250);
+    // as a browser does: "playing" is fired before the play request settles
+    this.fire('playing');
     return Promise.resolve();
   }
   addEventListener(type: string, cb: () => void) {
@@ -216,6 +219,18 @@ describe('selecting versus playing', () => {
 });
 
 describe('audio element events', () => {
+  it('a start goes from connecting to playing without passing through idle, as the mini player shows it', async () => {
+    const { s, player, station } = setup();
+    const seen: string[] = [];
+    const off = effect(() => void seen.push(`${s.live.loading.value ? 'loading' : '-'} ${s.live.playing.value ? 'playing' : '-'}`));
+    player.togglePlayback();
+    await settle();
+    player.selectStation(station('energia'));
+    await settle();
+    off();
+    expect(seen).toEqual(['- -', 'loading -', 'loading playing', '- playing', 'loading playing', '- playing']);
+  });
+
   it('buffering shows the loader, and an error while playing starts reconnecting without a notice', async () => {
     const { s, audio, player, notices, failures } = setup();
     player.togglePlayback();
@@ -463,6 +478,28 @@ describe('metadata poll', () => {
     player.stopPlayback();
     expect(player.playback.value).toBe('stopped');
     player.dispose();
+  });
+
+  it('a switch of station reads the new one once, and buffering neither reads nor touches the line', async () => {
+    const calls: string[] = [];
+    const { s, audio, player, station } = setup({
+      metadata: async (url) => {
+        calls.push(url);
+        return { artist: 'Artista', title: url.slice(url.lastIndexOf('/') + 1), raw: '' };
+      },
+    });
+    const lines: string[] = [];
+    const off = effect(() => void lines.push(s.live.status.value));
+    player.togglePlayback();
+    await vi.advanceTimersByTimeAsync(0);
+    player.selectStation(station('energia'));
+    await vi.advanceTimersByTimeAsync(0);
+    audio.fire('waiting');
+    audio.fire('playing');
+    await vi.advanceTimersByTimeAsync(0);
+    off();
+    expect(calls).toEqual([station('sds-rs').streamUrl, station('energia').streamUrl]);
+    expect(lines.slice(1)).toEqual([LINES.resuming, LINES.live, 'Artista - sds-rs', LINES.live, 'Artista - energia']);
   });
 
   it('drops an answer that arrives after the station changed, and survives failed reads', async () => {

@@ -66,6 +66,8 @@ export interface Song {
   title: string;
 }
 
+const NO_SONG: Song = { artist: '', title: '' };
+
 /** The station `stepStation` tunes: walks the visible list, else the whole catalogue. */
 export function stepTarget(
   visible: readonly RadioEntry[],
@@ -100,7 +102,7 @@ export class LivePlayer {
    */
   readonly station: ReadonlySignal<RadioEntry | null>;
   readonly playback = signal<Playback>('stopped');
-  readonly song = signal<Song>({ artist: '', title: '' });
+  readonly song = signal<Song>(NO_SONG);
 
   private startSeq = 0;
   /** a station a direct start or tune is already starting: its selection change must not restart it */
@@ -113,6 +115,8 @@ export class LivePlayer {
   /** the user asked for live sound and has not paused or stopped since */
   private wanted = false;
   private pending = false;
+  /** from a start's beginning to its outcome; a superseding start or a halt takes it over */
+  private starting = false;
   private readonly held = signal<RadioEntry | null>(null);
   private reconnection: Reconnection | null = null;
   private stallTimer: ReturnType<typeof setTimeout> | undefined;
@@ -149,7 +153,18 @@ export class LivePlayer {
         const key = playing && station ? station.id + '\u0000' + station.streamUrl : null;
         if (key === pollKey) return;
         pollKey = key;
-        untracked(() => this.restartPoll());
+        // The old station's answers are dropped at once. A change that comes with a start (a
+        // card pressed while playing) leaves the new poll to that start's success, so the
+        // new station is read once and its line does not go back to "Ao vivo agora" after
+        // its first song; the start's own synchronous part has run by the microtask.
+        untracked(() => {
+          this.stopPoll();
+          this.song.value = NO_SONG;
+        });
+        const seq = this.pollSeq;
+        queueMicrotask(() => {
+          if (seq === this.pollSeq && !this.starting) this.restartPoll();
+        });
       }),
     );
   }
@@ -245,7 +260,10 @@ export class LivePlayer {
   };
 
   readonly onPlaying = () => {
-    this.s.live.loading.value = false;
+    // The element says "playing" just before its play request settles: a start still pending
+    // clears loading itself together with setting playing, so nothing (the mini player
+    // above all) ever sees the idle state between connecting and playing.
+    if (!this.pending) this.s.live.loading.value = false;
     this.s.live.unavailable.value = false;
     this.deps.hooks.startListeningConfirmation();
     this.watchForStall();
@@ -397,6 +415,7 @@ export class LivePlayer {
     this.playback.value = playback;
     this.deps.hooks.cancelListeningConfirmation();
     this.wanted = false;
+    this.starting = false;
     this.cancelReconnection();
     this.release();
     s.live.playing.value = false;
@@ -452,6 +471,7 @@ export class LivePlayer {
   private async start(station: RadioEntry, failure: string): Promise<void> {
     const { s, deps } = this;
     this.cancelReconnection();
+    this.starting = true;
     this.wanted = true;
     this.playback.value = 'playing';
     this.held.value = station;
@@ -463,6 +483,7 @@ export class LivePlayer {
     }
     const outcome = await this.load(station);
     if (outcome.kind === 'superseded') return;
+    this.starting = false;
     if (outcome.kind === 'played') {
       this.played();
       return;
@@ -496,7 +517,7 @@ export class LivePlayer {
 
   private restartPoll(): void {
     this.stopPoll();
-    this.song.value = { artist: '', title: '' };
+    this.song.value = NO_SONG;
     const station = this.station.value;
     if (!this.s.live.playing.value || !station) return;
     this.s.live.status.value = LINES.live;

@@ -1,5 +1,7 @@
 import { CircleStop, TriangleAlert } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../core/context';
+import { hasStreamAddress } from '../stations/location';
 import { useRecording } from './feature';
 import { formatElapsed } from './format';
 import { RECORDING_TEXTS as T } from './texts';
@@ -14,22 +16,15 @@ export function RecordButton() {
   if (rec.active) {
     const label = `Parar gravação de ${rec.radioName ?? 'rádio'}`;
     return (
-      <button type="button" class="record-btn active" title={label} aria-label={label} onClick={() => void recorder.finishRecording()}>
+      <IconButton class="record-btn active" label={label} onClick={() => void recorder.finishRecording()}>
         <CircleStop size={20} aria-hidden="true" />
-      </button>
+      </IconButton>
     );
   }
   return (
-    <button
-      type="button"
-      class="record-btn"
-      title="Gravar agora"
-      aria-label="Gravar agora"
-      disabled={!station}
-      onClick={() => station && void recorder.recordStation(station)}
-    >
+    <IconButton class="record-btn" label="Gravar agora" disabled={!station || !hasStreamAddress(station)} onClick={() => station && void recorder.recordStation(station)}>
       <span class="record-dot" />
-    </button>
+    </IconButton>
   );
 }
 

@@ -1,4 +1,5 @@
 import { FileAudio, FolderOpen, LoaderCircle, Mic, Pause, Play, RefreshCw, Scissors, Trash2, TriangleAlert, Volume2 } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
@@ -13,7 +14,7 @@ import { CONTROLS_HEIGHT, listWindow, ROW_GAP, ROW_HEIGHT } from './listLayout';
 import { RECORDING_TEXTS as T } from './texts';
 import { shownFolder } from './folder';
 import type { RecordingInfo } from './types';
-import { useViewport } from './useViewport';
+import { useViewport } from '../components/useViewport';
 import './RecordingsView.css';
 
 function RunningCard({ feature }: { feature: RecordingFeature }) {
@@ -85,13 +86,7 @@ function PlayButton({ item, feature, current }: { item: RecordingInfo; feature: 
   const playback = current ? app.state.playback.value : null;
   const playing = playback?.playing === true;
   return (
-    <button
-      type="button"
-      class="play-small"
-      title={playing ? 'Pausar gravação' : 'Ouvir gravação'}
-      aria-label={playing ? 'Pausar gravação' : 'Ouvir gravação'}
-      onClick={() => void feature.player.toggle(item)}
-    >
+    <IconButton class="play-small" label={playing ? 'Pausar gravação' : 'Ouvir gravação'} onClick={() => void feature.player.toggle(item)}>
       {playback?.loading ? (
         <LoaderCircle size={17} class="spin" aria-hidden="true" />
       ) : playing ? (
@@ -99,7 +94,7 @@ function PlayButton({ item, feature, current }: { item: RecordingInfo; feature: 
       ) : (
         <Play size={17} fill="currentColor" aria-hidden="true" />
       )}
-    </button>
+    </IconButton>
   );
 }
 
@@ -128,11 +123,8 @@ const RecordingRow = memo(function RecordingRow({ item, feature, current, locked
             <MarkerCount item={item} />
           </span>
         </div>
-        <button
-          type="button"
-          class="icon-btn"
-          title="Cortar e salvar uma cópia"
-          aria-label="Cortar e salvar uma cópia"
+        <IconButton
+          label="Cortar e salvar uma cópia"
           disabled={locked}
           onClick={() => {
             feature.player.stop();
@@ -140,17 +132,10 @@ const RecordingRow = memo(function RecordingRow({ item, feature, current, locked
           }}
         >
           <Scissors size={17} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          class="icon-btn"
-          title="Excluir gravação"
-          aria-label="Excluir gravação"
-          disabled={locked}
-          onClick={() => void feature.recorder.deleteRecording(item)}
-        >
+        </IconButton>
+        <IconButton label="Excluir gravação" disabled={locked} onClick={() => void feature.recorder.deleteRecording(item)}>
           <Trash2 size={17} aria-hidden="true" />
-        </button>
+        </IconButton>
         <PlayButton item={item} feature={feature} current={current} />
       </div>
       {current && <PlaybackControls feature={feature} />}

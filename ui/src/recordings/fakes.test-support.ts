@@ -49,6 +49,8 @@ export class FakeBackend implements RecordingBackend {
   picked: string | null = null;
   /** what `get_recording` answers */
   running: unknown = null;
+  /** whether the next stop finds audio in the file; without any it removes the file, as FFmpeg's headers alone are no recording */
+  audioArrives = true;
   /** runs as `start_recording` answers, with the new path (an end reported meanwhile) */
   onStart: ((path: string) => void) | null = null;
   private recordingPath: string | null = null;
@@ -74,9 +76,13 @@ export class FakeBackend implements RecordingBackend {
       }
       case 'get_recording':
         return this.running;
-      case 'stop_recording':
+      case 'stop_recording': {
+        const path = this.recordingPath;
         this.recordingPath = null;
-        return null;
+        if (path === null) return null;
+        if (!this.audioArrives) this.files = this.files.filter((f) => f.path !== path);
+        return { path, saved: this.audioArrives };
+      }
       case 'list_recordings':
         return this.files.map((f) => ({ ...f }));
       case 'delete_recording':

@@ -93,6 +93,16 @@ describe('recordStation and finishRecording', () => {
     expect(notices.at(-1)).toEqual({ text: T.finished, kind: 'success' });
   });
 
+  it('a stop that finds no audio says nothing was recorded and keeps no path to the removed file', async () => {
+    const { s, backend, recorder, notices } = setup();
+    await recorder.recordStation(station('nova', 'Nova FM'));
+    backend.audioArrives = false;
+    await recorder.finishRecording();
+    expect(s.recording.value).toEqual({ active: false, startedAt: null, filePath: null, radioName: null, scheduled: false });
+    expect(s.recordings.value).toEqual([]);
+    expect(notices.at(-1)).toEqual({ text: 'Nenhum áudio chegou da rádio; nada foi gravado.', kind: 'warning' });
+  });
+
   it('a failed stop leaves the recording active so the user can try again', async () => {
     const { s, backend, recorder, notices } = setup();
     await recorder.recordStation(station('nova'), { id: 'schedule-1', endTime: '23:00', endsAt: 0 });

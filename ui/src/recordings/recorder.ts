@@ -129,17 +129,20 @@ export class Recorder {
 
   async finishRecording(): Promise<void> {
     const { deps } = this;
+    let saved = true;
     if (deps.backend) {
       try {
-        await deps.backend.invoke('stop_recording');
+        const stopped = await deps.backend.invoke('stop_recording');
+        // The backend removes a file that holds no audio; saying "saved" would be a lie.
+        if (stopped?.saved === false) saved = false;
       } catch (err) {
         deps.notify(deps.errorText(err), 'error');
         return;
       }
     }
-    this.becomeIdle();
+    this.becomeIdle(saved);
     await this.refreshRecordings();
-    deps.notify(T.finished, 'success');
+    deps.notify(saved ? T.finished : T.nothingRecorded, saved ? 'success' : 'warning');
   }
 
   /**
@@ -237,10 +240,10 @@ export class Recorder {
     if (this.deps.backend) keepActiveSchedule(this.deps.store, filePath, schedule ?? null);
   }
 
-  /** The recording has stopped; its file stays the last one made. */
-  private becomeIdle(): void {
+  /** The recording has stopped; its file stays the last one made, unless nothing was kept. */
+  private becomeIdle(kept = true): void {
     const { s, deps } = this;
-    s.recording.value = { ...IDLE, filePath: s.recording.value.filePath };
+    s.recording.value = { ...IDLE, filePath: kept ? s.recording.value.filePath : null };
     s.activeSchedule.value = null;
     if (deps.backend) keepActiveSchedule(deps.store, null, null);
   }

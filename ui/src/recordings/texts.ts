@@ -8,6 +8,7 @@ export const RECORDING_TEXTS = {
   startedManual: (name: string) => `Gravação de ${name} iniciada em MP3.`,
   startedScheduled: (name: string) => `Gravação agendada de ${name} iniciada em segundo plano.`,
   finished: 'Gravação finalizada e salva.',
+  nothingRecorded: 'Nenhum áudio chegou da rádio; nada foi gravado.',
   deleted: 'Gravação excluída.',
   confirmDelete: (name: string) => `Excluir a gravação “${name}”? Esta ação não pode ser desfeita.`,
   playbackFailed: 'Não foi possível reproduzir esta gravação.',

@@ -1,10 +1,12 @@
 import { MapPin, Navigation } from '../icons';
+import { IconButton } from '../components/IconButton';
 import type * as Leaflet from 'leaflet';
 import 'leaflet/dist/leaflet.css';
 import { useEffect, useRef } from 'preact/hooks';
 import { config } from '../shell/bridge';
 import type { DialBand, DialStation } from './bands';
 import { formatFrequency, formatPoint } from './format';
+import { formatLocation } from '../stations/location';
 import type { DialLocation } from './geo';
 
 export const MAP_ZOOM = { start: 4, min: 3, max: 15, tiles: 19, centreAtLeast: 8 };
@@ -31,7 +33,7 @@ function tooltipFor(station: DialStation, band: DialBand): HTMLElement {
   const name = document.createElement('strong');
   name.textContent = station.name;
   const dial = station.dialLabel !== undefined ? station.dialLabel : `${formatFrequency(station.frequency, band.id)} ${band.label}`;
-  box.append(name, document.createElement('br'), `${dial} · ${station.city}, ${station.state}`);
+  box.append(name, document.createElement('br'), `${dial} · ${formatLocation(station)}`);
   return box;
 }
 
@@ -140,9 +142,9 @@ export function DialMap({ point, band, stations, selectedId, themeKey, onPoint, 
           <span>PONTO DE ESCUTA</span>
           <strong data-testid="listening-point">{formatPoint(point)}</strong>
         </div>
-        <button type="button" class="icon-btn" title="Centralizar ponto" aria-label="Centralizar ponto" onClick={centre}>
+        <IconButton label="Centralizar ponto" onClick={centre}>
           <Navigation size={17} aria-hidden="true" />
-        </button>
+        </IconButton>
       </header>
       <div class="dial-map" ref={host} />
       <footer class="dial-map-legend">

@@ -1,4 +1,5 @@
 import { ChevronLeft, ChevronRight, Gauge, Play, RadioTower, Signal } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useEffect, useLayoutEffect, useMemo, useState } from 'preact/hooks';
 import { useApp } from '../core/context';
 import { PageHeader } from '../components/PageHeader';
@@ -7,6 +8,7 @@ import { BANDS, bandById, bandStations, type BandId, type DialBand, type DialSta
 import { DialMap } from './DialMap';
 import { dialFrequencies, knobDegrees, matchesAt, needlePercent, resetFrequency, scaleMarks, stepFrequency, type FrequencyMatch } from './dial';
 import { formatDistance, formatFrequency, stationCount } from './format';
+import { formatLocation } from '../stations/location';
 import type { DialLocation } from './geo';
 import { readDialBand, readDialLocation, writeDialBand, writeDialLocation } from './storage';
 import './roziva.css';
@@ -42,12 +44,12 @@ function TunedPanel({ band, match, onAir, onPlay }: { band: DialBand; match: Fre
         <span class="tuned-caption">{onAir ? 'NO AR AGORA' : 'ESTAÇÃO MAIS PRÓXIMA'}</span>
         <strong class="ellipsis">{radio.name}</strong>
         <span class="tuned-place ellipsis">
-          {radio.city}, {radio.state} · {formatDistance(distance)}
+          {formatLocation(radio)} · {formatDistance(distance)}
         </span>
       </div>
-      <button type="button" class="round-btn play" title="Ouvir esta rádio" aria-label="Ouvir esta rádio" onClick={onPlay}>
+      <IconButton class="round-btn play" label="Ouvir esta rádio" onClick={onPlay}>
         <Play size={18} aria-hidden="true" />
-      </button>
+      </IconButton>
     </div>
   );
 }
@@ -169,18 +171,18 @@ export function RozivaView() {
           </div>
 
           <div class="receiver-controls">
-            <button type="button" class="round-btn" title="Estação anterior" aria-label="Estação anterior" onClick={() => step(-1)}>
+            <IconButton class="round-btn" label="Estação anterior" onClick={() => step(-1)}>
               <ChevronLeft size={20} aria-hidden="true" />
-            </button>
-            <button type="button" class="tuning-knob" title="Próxima estação" aria-label="Próxima estação" onClick={() => step(1)}>
+            </IconButton>
+            <button type="button" class="tuning-knob" title="Sintonia: próxima estação" aria-label="Sintonia: próxima estação" onClick={() => step(1)}>
               <span class="knob-face" style={{ transform: `rotate(${knobDegrees(info, frequency)}deg)` }}>
                 <i class="knob-pointer" />
               </span>
-              <span class="knob-label">TUNING</span>
+              <span class="knob-label">SINTONIA</span>
             </button>
-            <button type="button" class="round-btn" title="Próxima estação" aria-label="Próxima estação" onClick={() => step(1)}>
+            <IconButton class="round-btn" label="Próxima estação" onClick={() => step(1)}>
               <ChevronRight size={20} aria-hidden="true" />
-            </button>
+            </IconButton>
             <TunedPanel band={info} match={tuned} onAir={onAir} onPlay={() => tuned && tune(tuned.radio)} />
           </div>
         </section>
@@ -207,7 +209,7 @@ export function RozivaView() {
                 <span class="match-text">
                   <strong class="ellipsis">{m.radio.name}</strong>
                   <span class="ellipsis">
-                    {m.radio.city}, {m.radio.state}
+                    {formatLocation(m.radio)}
                   </span>
                 </span>
                 <span class="match-distance">{formatDistance(m.distance)}</span>

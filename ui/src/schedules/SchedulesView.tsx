@@ -1,4 +1,5 @@
 import { Calendar, Plus, Trash2 } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { useApp } from '../core/context';
 import { EmptyState } from '../components/EmptyState';
 import { PageHeader } from '../components/PageHeader';
@@ -57,9 +58,9 @@ export function SchedulesView() {
                   />
                   <span class="switch-track" />
                 </label>
-                <button type="button" class="icon-btn" title="Excluir" aria-label="Excluir" onClick={() => update(e.id, () => null)}>
+                <IconButton label="Excluir" onClick={() => update(e.id, () => null)}>
                   <Trash2 size={17} aria-hidden="true" />
-                </button>
+                </IconButton>
               </li>
             );
           })}

@@ -64,6 +64,16 @@ describe('the scheduler', () => {
     w.scheduler.dispose();
   });
 
+  it('a scheduled recording that received no audio ends saying nothing was recorded', async () => {
+    vi.setSystemTime(at(6, 21, 59, 50));
+    const w = world([entry('schedule-1', '22:00', '22:30')]);
+    w.backend.audioArrives = false;
+    await runUntil(at(6, 22, 30, 15));
+    expect(w.stops()).toBe(1);
+    expect(w.backend.files).toEqual([]);
+    expect(w.notices.at(-1)).toEqual({ text: 'Nenhum áudio chegou da rádio; nada foi gravado.', kind: 'warning' });
+  });
+
   it('does nothing on a weekday that is not listed, nor for a disabled entry', async () => {
     vi.setSystemTime(at(10, 21, 59, 50));
     const w = world([entry('schedule-1', '22:00', '23:00'), { ...entry('schedule-2', '22:00', '23:00', [6]), enabled: false }]);

@@ -21,6 +21,8 @@ export interface ServiceConfig {
   radiobrowser: string;
   /** address of Radio Browser's server list */
   radiobrowserServers: string;
+  /** the public chart Top músicas reads when there is no ranking service; empty when unknown */
+  chart: string;
 }
 
 export type UpdateEvent =
@@ -63,6 +65,7 @@ export const DEFAULT_CONFIG: ServiceConfig = {
   directory: '',
   radiobrowser: '',
   radiobrowserServers: 'https://all.api.radio-browser.info/json/servers',
+  chart: '',
 };
 
 function shell(): ShellBridge | undefined {

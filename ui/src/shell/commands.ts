@@ -15,7 +15,8 @@ export interface Commands {
     result: string;
   };
   get_recording: { args: NoArgs; result: RecordingDetails | null };
-  stop_recording: { args: NoArgs; result: null };
+  /** null when nothing was recording; `saved` false when no audio arrived and the file is gone */
+  stop_recording: { args: NoArgs; result: { path: string; saved: boolean } | null };
   list_recordings: { args: { outputDir: string }; result: RecordingInfo[] };
   delete_recording: { args: { inputPath: string }; result: null };
   open_recordings_folder: { args: { outputDir: string }; result: null };

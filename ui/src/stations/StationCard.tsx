@@ -1,8 +1,9 @@
 import { CircleAlert, Heart, MapPin, Signal as SignalIcon } from '../icons';
+import { IconButton } from '../components/IconButton';
 import { memo } from 'preact/compat';
 import type { ReadonlySignal } from '@preact/signals';
 import { isNewStation } from './directory';
-import { formatLocation } from './location';
+import { AWAITING_ADDRESS, formatLocation, hasStreamAddress } from './location';
 import type { RadioEntry } from './types';
 import { StationLogo } from './StationLogo';
 import './StationCard.css';
@@ -12,6 +13,11 @@ export interface StationCardProps {
   current: boolean;
   /** the one-second clock; only the badge reads it, so a tick never re-renders the card */
   clock: ReadonlySignal<number>;
+  /** position in the whole list (from 1) and its length, told to screen readers */
+  position: number;
+  setSize: number;
+  /** the grid's one tab stop: only this card's controls are in the Tab order */
+  tabStop: boolean;
   onSelect(radio: RadioEntry): void;
   onToggleFavorite(id: string): void;
   onReport(radio: RadioEntry): void;
@@ -30,70 +36,56 @@ function details(radio: RadioEntry): string {
   return [radio.dialLabel, radio.category].filter((t): t is string => typeof t === 'string' && t !== '').join(' · ');
 }
 
-function StationCardView({ radio, current, clock, onSelect, onToggleFavorite, onReport }: StationCardProps) {
+// The card is a list item holding three buttons side by side (select, favourite, report): a
+// button inside a button is announced as one and cannot be reached on its own.
+function StationCardView({ radio, current, clock, position, setSize, tabStop, onSelect, onToggleFavorite, onReport }: StationCardProps) {
   const location = formatLocation(radio);
   const favorite = radio.favorite === true;
-  const stop = (e: Event) => e.stopPropagation();
+  const tabIndex = tabStop ? 0 : -1;
   return (
     <div
       class={current ? 'station-card current' : 'station-card'}
-      role="button"
-      tabIndex={0}
-      aria-pressed={current}
+      role="listitem"
+      aria-posinset={position}
+      aria-setsize={setSize}
       data-station-id={radio.id}
-      onClick={() => onSelect(radio)}
-      onKeyDown={(e) => {
-        if (e.target !== e.currentTarget) return;
-        if (e.key === 'Enter' || e.key === ' ') {
-          e.preventDefault();
-          onSelect(radio);
-        }
-      }}
+      data-position={position}
     >
-      <StationLogo radio={radio} size={54} />
-      <div class="card-body">
-        <strong class="card-name ellipsis">{radio.name}</strong>
-        <span class="card-details ellipsis">{details(radio)}</span>
-        <span class="card-location ellipsis" title={location}>
-          <MapPin size={13} aria-hidden="true" />
-          <span class="ellipsis">{location}</span>
-        </span>
-        <span class="card-status">
-          <span class="live-label">
-            <SignalIcon size={13} aria-hidden="true" />
-            AO VIVO
+      <button type="button" class="card-select" tabIndex={tabIndex} aria-pressed={current} onClick={() => onSelect(radio)}>
+        <StationLogo radio={radio} size={54} />
+        <span class="card-body">
+          <strong class="card-name ellipsis">{radio.name}</strong>
+          <span class="card-details ellipsis">{details(radio)}</span>
+          <span class="card-location ellipsis" title={location}>
+            <MapPin size={13} aria-hidden="true" />
+            <span class="ellipsis">{location}</span>
           </span>
-          {typeof radio.createdAt === 'string' && <NewBadge createdAt={radio.createdAt} clock={clock} />}
+          <span class="card-status">
+            {hasStreamAddress(radio) ? (
+              <span class="live-label">
+                <SignalIcon size={13} aria-hidden="true" />
+                AO VIVO
+              </span>
+            ) : (
+              <span class="awaiting-label">{AWAITING_ADDRESS}</span>
+            )}
+            {typeof radio.createdAt === 'string' && <NewBadge createdAt={radio.createdAt} clock={clock} />}
+          </span>
         </span>
-      </div>
+      </button>
       <div class="card-actions">
-        <button
-          type="button"
+        <IconButton
           class={favorite ? 'icon-btn fav on' : 'icon-btn fav'}
-          title={favorite ? 'Remover dos favoritos' : 'Adicionar aos favoritos'}
-          aria-label={favorite ? 'Remover dos favoritos' : 'Adicionar aos favoritos'}
+          label={favorite ? 'Remover dos favoritos' : 'Adicionar aos favoritos'}
           aria-pressed={favorite}
-          onClick={(e) => {
-            stop(e);
-            onToggleFavorite(radio.id);
-          }}
-          onKeyDown={stop}
+          tabIndex={tabIndex}
+          onClick={() => onToggleFavorite(radio.id)}
         >
           <Heart size={17} fill={favorite ? 'currentColor' : 'none'} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          class="icon-btn report"
-          title="Informar rádio fora do ar"
-          aria-label="Informar rádio fora do ar"
-          onClick={(e) => {
-            stop(e);
-            onReport(radio);
-          }}
-          onKeyDown={stop}
-        >
+        </IconButton>
+        <IconButton class="icon-btn report" label="Informar rádio fora do ar" tabIndex={tabIndex} onClick={() => onReport(radio)}>
           <CircleAlert size={17} aria-hidden="true" />
-        </button>
+        </IconButton>
       </div>
     </div>
   );

@@ -1,8 +1,9 @@
 import type { ReadonlySignal } from '@preact/signals';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useViewport } from '../components/useViewport';
 import { StationCard } from './StationCard';
 import { countRender } from '../core/renderCount';
-import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, rowWindow } from './gridLayout';
+import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, gridKeyTarget, rowWindow } from './gridLayout';
 import type { RadioEntry } from './types';
 import './StationGrid.css';
 
@@ -16,63 +17,21 @@ export interface StationGridProps {
   onSelect(radio: RadioEntry): void;
   onToggleFavorite(id: string): void;
   onReport(radio: RadioEntry): void;
+  /** what the list is, for screen readers */
+  label: string;
 }
 
-interface Viewport {
-  width: number;
-  offset: number;
-  height: number;
-  windowWidth: number;
-}
+/** The height of the fixed player bar, which covers the bottom of the content area. */
+const PLAYER_BAR_HEIGHT = 96;
 
 function scrollerOf(el: HTMLElement): HTMLElement | null {
   return el.closest<HTMLElement>('[data-scroller]');
 }
 
 export function StationGrid(props: StationGridProps) {
-  countRender('grid');
+  if (import.meta.env.MODE === 'bench') countRender('grid');
   const ref = useRef<HTMLDivElement>(null);
-  const [vp, setVp] = useState<Viewport>({ width: 0, offset: 0, height: 800, windowWidth: 1280 });
-
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const scroller = scrollerOf(el);
-    let frame = 0;
-    const measure = () => {
-      frame = 0;
-      const box = el.getBoundingClientRect();
-      const view = scroller ? scroller.getBoundingClientRect() : { top: 0, height: window.innerHeight };
-      const next: Viewport = {
-        width: el.clientWidth,
-        offset: view.top - box.top,
-        height: view.height,
-        windowWidth: window.innerWidth,
-      };
-      setVp((prev) =>
-        prev.width === next.width && prev.height === next.height && prev.windowWidth === next.windowWidth &&
-        Math.abs(prev.offset - next.offset) < 1
-          ? prev
-          : next,
-      );
-    };
-    const schedule = () => {
-      if (!frame) frame = requestAnimationFrame(measure);
-    };
-    measure();
-    const target: HTMLElement | Window = scroller ?? window;
-    target.addEventListener('scroll', schedule, { passive: true });
-    window.addEventListener('resize', schedule);
-    const ro = typeof ResizeObserver === 'function' ? new ResizeObserver(schedule) : null;
-    ro?.observe(el);
-    if (scroller) ro?.observe(scroller);
-    return () => {
-      if (frame) cancelAnimationFrame(frame);
-      target.removeEventListener('scroll', schedule);
-      window.removeEventListener('resize', schedule);
-      ro?.disconnect();
-    };
-  }, []);
+  const vp = useViewport(ref);
 
   // A shorter list (a search) can leave the scroll position below the new end.
   useEffect(() => {
@@ -82,6 +41,14 @@ export function StationGrid(props: StationGridProps) {
       scroller.scrollTop = Math.max(0, scroller.scrollHeight - scroller.clientHeight);
     }
   }, [props.stations.length]);
+
+  // The grid is one tab stop (the card at `tabStop`); arrow keys move it. The index follows the
+  // current station until the keys move it, and is kept inside the list as the list changes.
+  const count = props.stations.length;
+  const [moved, setMoved] = useState<number | null>(null);
+  const focusWanted = useRef(false);
+  const currentIndex = props.currentId === null ? -1 : props.stations.findIndex((r) => r.id === props.currentId);
+  const tabStop = Math.min(Math.max(0, moved ?? currentIndex), Math.max(0, count - 1));
 
   const columns = gridColumns(vp.width, vp.windowWidth);
   const rows = Math.ceil(props.stations.length / columns);
@@ -95,9 +62,38 @@ export function StationGrid(props: StationGridProps) {
     return key;
   };
 
+  // Once the card a key moved to is rendered (its row may first have to scroll in), it takes
+  // the focus.
+  useLayoutEffect(() => {
+    if (!focusWanted.current) return;
+    const button = ref.current?.querySelector<HTMLElement>(`[data-position="${tabStop + 1}"] .card-select`);
+    if (!button) return;
+    focusWanted.current = false;
+    button.focus({ preventScroll: true });
+  });
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    const target = e.target as HTMLElement;
+    if (!target.classList.contains('card-select')) return;
+    const pageRows = Math.max(1, Math.floor((vp.height - PLAYER_BAR_HEIGHT) / (CARD_HEIGHT + GRID_GAP)));
+    const next = gridKeyTarget(e.key, tabStop, count, columns, pageRows);
+    if (next === null) return;
+    e.preventDefault();
+    setMoved(next);
+    focusWanted.current = true;
+    revealRow(ref.current, Math.floor(next / columns));
+  };
+
   return (
     <div ref={ref} class="station-grid" style={{ height: `${gridHeight(rows)}px` }} data-count={props.stations.length}>
       <div
+        role="list"
+        aria-label={props.label}
+        onKeyDown={onKeyDown}
+        onFocusIn={(e) => {
+          const position = Number((e.target as HTMLElement).closest<HTMLElement>('[data-position]')?.dataset.position);
+          if (Number.isInteger(position) && position - 1 !== tabStop) setMoved(position - 1);
+        }}
         class="station-grid-rows"
         style={{
           transform: `translateY(${first * (CARD_HEIGHT + GRID_GAP)}px)`,
@@ -110,6 +106,9 @@ export function StationGrid(props: StationGridProps) {
             radio={radio}
             current={radio.id === props.currentId}
             clock={props.clock}
+            position={first * columns + i + 1}
+            setSize={count}
+            tabStop={first * columns + i === tabStop}
             onSelect={props.onSelect}
             onToggleFavorite={props.onToggleFavorite}
             onReport={props.onReport}
@@ -132,4 +131,16 @@ export function StationPlaceholders() {
       ))}
     </ul>
   );
+}
+
+/** Scrolls the content area so that the grid's row `row` is in view above the player bar. */
+function revealRow(grid: HTMLElement | null, row: number): void {
+  const scroller = grid && scrollerOf(grid);
+  if (!grid || !scroller) return;
+  const pitch = CARD_HEIGHT + GRID_GAP;
+  const top = grid.getBoundingClientRect().top - scroller.getBoundingClientRect().top + row * pitch;
+  const bottom = top + CARD_HEIGHT;
+  const visibleBottom = scroller.clientHeight - PLAYER_BAR_HEIGHT;
+  if (top < 0) scroller.scrollTop += top - GRID_GAP;
+  else if (bottom > visibleBottom) scroller.scrollTop += bottom - visibleBottom + GRID_GAP;
 }

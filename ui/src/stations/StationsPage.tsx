@@ -83,6 +83,7 @@ export function StationsPage() {
           onSelect={onSelect}
           onToggleFavorite={app.toggleFavorite}
           onReport={onReport}
+          label={favorites ? 'Rádios favoritas' : 'Rádios'}
         />
       ) : favorites && s.favoriteCount.value === 0 ? (
         <EmptyState

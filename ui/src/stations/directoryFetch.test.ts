@@ -103,8 +103,8 @@ describe('a sync with the open directory', () => {
     asked.length = 0;
     await run(`${origin}/json/`);
     expect(asked).toEqual(['/json' + OPEN_STATIONS_PATH]);
-    expect(notices).toEqual(['Lista atualizada: 28 rádios do Ondalume.']);
-    expect(s.catalogue.value).toHaveLength(28);
+    expect(notices).toEqual(['Lista atualizada: 29 rádios do Ondalume.']);
+    expect(s.catalogue.value).toHaveLength(29);
     expect(s.currentStation.value).toMatchObject({ name: 'Hunter.FM - Sertanejo', favorite: true, streamUrl: 'https://live.hunter.example/sertanejo' });
     expect(store.getItem(KEYS.radiosLastSync)).toBe('999');
   });

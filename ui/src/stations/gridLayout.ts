@@ -32,3 +32,34 @@ export function rowWindow(offset: number, viewportHeight: number, rowCount: numb
 export function gridHeight(rowCount: number): number {
   return rowCount <= 0 ? 0 : rowCount * CARD_HEIGHT + (rowCount - 1) * GRID_GAP;
 }
+
+/**
+ * Where an arrow key (or Home, End, Page Up, Page Down) moves the grid's one tab stop, from
+ * `index` in a list of `count` cards laid out in `columns`; null for other keys. Moves stop at
+ * the edges rather than wrap; a page is `pageRows` rows.
+ */
+export function gridKeyTarget(key: string, index: number, count: number, columns: number, pageRows: number): number | null {
+  if (count <= 0) return null;
+  const last = count - 1;
+  const clamp = (i: number) => Math.min(last, Math.max(0, i));
+  switch (key) {
+    case 'ArrowRight':
+      return clamp(index + 1);
+    case 'ArrowLeft':
+      return clamp(index - 1);
+    case 'ArrowDown':
+      return index + columns <= last ? index + columns : index;
+    case 'ArrowUp':
+      return index - columns >= 0 ? index - columns : index;
+    case 'PageDown':
+      return clamp(index + columns * pageRows);
+    case 'PageUp':
+      return clamp(index - columns * pageRows);
+    case 'Home':
+      return 0;
+    case 'End':
+      return last;
+    default:
+      return null;
+  }
+}

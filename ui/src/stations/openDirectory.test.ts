@@ -21,14 +21,13 @@ describe('Radio Browser stations as directory items', () => {
         'Rádio Fora do Ar', // lastcheckok 0
         'Rádio Maliciosa', // javascript: address
         'Rádio Arquivo', // file: resolved address
-        'Rádio Lista PLS', // a playlist, not a stream
         'Jovem Pan FM São Paulo (cópia)', // its uuid was listed before
         'Web Rádio Espaços', // blank inside the address
       ]),
     );
     expect(items.some((i) => i.name.startsWith('Rádio Nome Enorme'))).toBe(false);
     expect(items.some((i) => i.name === '')).toBe(false);
-    expect(items).toHaveLength(28);
+    expect(items).toHaveLength(29);
     expect(new Set(items.map((i) => i.id)).size).toBe(items.length);
     expect(items.every((i) => i.id.startsWith('rb-') && /^https?:\/\//i.test(i.streamUrl) && i.country === 'Brasil')).toBe(true);
   });
@@ -38,6 +37,8 @@ describe('Radio Browser stations as directory items', () => {
     ['Rádio Energia 97 FM', { state: 'SP', region: 'Sudeste', genres: ['dance', 'eletrônica', 'electronic'], frequency: 97, dialLabel: '97.0 FM' }],
     ['Transamérica Pop 100.1 SP', { streamUrl: 'https://hls.transamerica.example/pop/playlist.m3u8', frequency: undefined }],
     ['Mix FM São Paulo', { state: 'SP', frequency: 106.3, dialLabel: '106.3 FM' }],
+    // a playlist without a resolved address: the player resolves it when it plays
+    ['Rádio Lista PLS', { streamUrl: 'http://stream.lista.example/listen.pls' }],
     ['BH FM 102,1', { state: 'MG', region: 'Sudeste', frequency: 102.1 }],
     ['Rádio Mania 91,1 FM', { genres: ['pagode', 'samba'], frequency: 91.1 }],
     ['Hunter.FM - Sertanejo', { state: '', region: '', frequency: undefined }],

@@ -39,13 +39,14 @@ function address(v: unknown): string | undefined {
   return url !== undefined && url.length <= MAX_ADDRESS_LENGTH ? url : undefined;
 }
 
-// A playlist file is a list of streams, not a stream: no media element plays it.
-const PLAYLIST = /\.(?:pls|m3u|asx|xspf)(?:[?#]|$)/i;
+// Playlists in formats nobody here reads: no media element plays them, and the backend
+// resolves only .pls and M3U playlists (which the player and the recorder then play).
+const UNREAD_PLAYLIST = /\.(?:asx|xspf)(?:[?#]|$)/i;
 
 function streamAddress(s: Json): string | undefined {
   const resolved = typeof s.url_resolved === 'string' && s.url_resolved.trim() !== '' ? s.url_resolved : s.url;
   const url = address(resolved);
-  return url !== undefined && !PLAYLIST.test(url) ? url : undefined;
+  return url !== undefined && !UNREAD_PLAYLIST.test(url) ? url : undefined;
 }
 
 /** The station's tags, trimmed, each once whatever its case, at most five of forty characters. */

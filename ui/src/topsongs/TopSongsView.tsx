@@ -82,6 +82,27 @@ function SongRow({ item, covers, withPlays }: SongProps) {
   );
 }
 
+/**
+ * Where the songs come from, as the view tells it: the product's own ranking service, or (with
+ * none configured) the public chart of the most-played songs in Brazil, which it names and
+ * links to instead of speaking of stations the product does not monitor.
+ */
+function sourceOf(services: { api: string; site: string; chart: string }) {
+  if (services.api !== '')
+    return {
+      subtitle: 'As músicas mais tocadas nas rádios monitoradas pelo Ondalume.',
+      link: { href: services.site, text: 'Ver rankings no site' },
+      note: 'Veja os rankings semanal, mensal e outros períodos no site do Ondalume.',
+      loading: 'Buscando as músicas mais tocadas do Ondalume.',
+    };
+  return {
+    subtitle: 'As músicas mais tocadas no Brasil, segundo o ranking público da Apple Music.',
+    link: services.chart !== '' ? { href: services.chart, text: 'Ver o ranking público' } : null,
+    note: 'Fonte: ranking público das músicas mais tocadas no Brasil (Apple Music).',
+    loading: 'Buscando o ranking público das músicas mais tocadas no Brasil.',
+  };
+}
+
 export function TopSongsView() {
   const app = useApp();
   const s = app.state;
@@ -90,16 +111,19 @@ export function TopSongsView() {
   const loading = s.rankingLoading.value;
   const covers = s.covers.value;
   const refresh = () => void loadRankingNow(app, true);
+  const source = sourceOf(config);
   return (
     <div class="top-songs">
-      <PageHeader eyebrow="RANKING DIÁRIO" title="Top músicas" subtitle="As músicas mais tocadas nas rádios monitoradas pelo Ondalume.">
+      <PageHeader eyebrow="RANKING DIÁRIO" title="Top músicas" subtitle={source.subtitle}>
         <button type="button" class="btn" onClick={refresh} disabled={loading}>
           <RefreshCw size={17} aria-hidden="true" class={loading ? 'spin' : undefined} />
           {loading ? 'Atualizando' : 'Atualizar'}
         </button>
-        <a class="btn btn-primary" href={config.site} target="_blank" rel="noopener noreferrer">
-          Ver rankings no site <ExternalLink size={17} aria-hidden="true" />
-        </a>
+        {source.link && (
+          <a class="btn btn-primary" href={source.link.href} target="_blank" rel="noopener noreferrer">
+            {source.link.text} <ExternalLink size={17} aria-hidden="true" />
+          </a>
+        )}
       </PageHeader>
       {ranking ? (
         <>
@@ -116,10 +140,10 @@ export function TopSongsView() {
               ))}
             </ol>
           )}
-          <p class="songs-note">Veja os rankings semanal, mensal e outros períodos no site do Ondalume.</p>
+          <p class="songs-note">{source.note}</p>
         </>
       ) : loading ? (
-        <EmptyState icon={Music} title="Atualizando ranking" text="Buscando as músicas mais tocadas do Ondalume." />
+        <EmptyState icon={Music} title="Atualizando ranking" text={source.loading} />
       ) : (
         <EmptyState
           icon={Music}

@@ -2,24 +2,32 @@ import { Download, LoaderCircle, RefreshCw } from '../icons';
 import { useApp } from '../core/context';
 import { updateFlow } from './feature';
 import type { UpdateState } from './updateFlow';
+import { useDialogFocus } from '../components/useDialogFocus';
 import './UpdateDialog.css';
 
 const MIN_BAR_PERCENT = 12;
 
-export function UpdateDialogView({ update, onInstall, onRetry, onDismiss }: {
+interface UpdateDialogProps {
   update: UpdateState;
   onInstall(): void;
   onRetry(): void;
   onDismiss(): void;
-}) {
-  if (update.phase === 'hidden') return null;
+}
+
+export function UpdateDialogView(props: UpdateDialogProps) {
+  return props.update.phase === 'hidden' ? null : <OpenUpdateDialog {...props} />;
+}
+
+function OpenUpdateDialog({ update, onInstall, onRetry, onDismiss }: UpdateDialogProps) {
+  // no Escape: the dialog is answered by its buttons alone
+  const dialog = useDialogFocus<HTMLElement>();
   const title = update.phase === 'failed' ? 'Atualização não concluída' : `Ondalume ${update.version ?? ''}`;
   const busy = update.phase === 'downloading' || update.phase === 'installing';
   const bar = Math.max(MIN_BAR_PERCENT, update.progress ?? MIN_BAR_PERCENT);
   // the backdrop takes clicks and does nothing with them: the dialog is answered by its buttons
   return (
     <div class="update-backdrop">
-      <section class="update-dialog" role="dialog" aria-modal="true" aria-label={title}>
+      <section ref={dialog} class="update-dialog" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
         <div class="update-mark">
           <Download size={22} aria-hidden="true" />
         </div>

@@ -3,12 +3,19 @@ import { useLayoutEffect, useState, type MutableRef } from 'preact/hooks';
 export interface Viewport {
   /** how far the scroller's visible top is below the element's top */
   offset: number;
+  /** of the scroller's visible part */
   height: number;
+  /** the element's own inner width, and the window's */
+  width: number;
+  windowWidth: number;
 }
+
+const same = (a: Viewport, b: Viewport) =>
+  a.height === b.height && a.width === b.width && a.windowWidth === b.windowWidth && Math.abs(a.offset - b.offset) < 1;
 
 /** Follows where the element sits in the content area's scroller, once per frame at most. */
 export function useViewport(ref: MutableRef<HTMLElement | null>): Viewport {
-  const [vp, setVp] = useState<Viewport>({ offset: 0, height: 800 });
+  const [vp, setVp] = useState<Viewport>({ offset: 0, height: 800, width: 0, windowWidth: 1280 });
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
@@ -18,8 +25,8 @@ export function useViewport(ref: MutableRef<HTMLElement | null>): Viewport {
       frame = 0;
       const box = el.getBoundingClientRect();
       const view = scroller ? scroller.getBoundingClientRect() : { top: 0, height: window.innerHeight };
-      const next = { offset: view.top - box.top, height: view.height };
-      setVp((prev) => (prev.height === next.height && Math.abs(prev.offset - next.offset) < 1 ? prev : next));
+      const next = { offset: view.top - box.top, height: view.height, width: el.clientWidth, windowWidth: window.innerWidth };
+      setVp((prev) => (same(prev, next) ? prev : next));
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(measure);
