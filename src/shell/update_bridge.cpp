@@ -66,7 +66,7 @@ Reply UpdateBridge::download_and_install() {
   // An install ends in a restart, which would cut the recording in progress.
   if (is_recording(app_.recorder)) return Reply::failure(kFinishRecordingFirst);
   auto installed = updater_->download_and_install([this](const update::DownloadEvent& event) {
-    if (app_.events) app_.events->emit(kUpdateProgressEvent, std::nullopt, OrderedJson(event));
+    (void)app_.events.emit(kUpdateProgressEvent, std::nullopt, OrderedJson(event));
   });
   return installed ? Reply::success(nullptr) : Reply::failure(installed.error());
 }
