@@ -45,9 +45,13 @@ UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings,
 
 std::vector<Command> UpdateBridge::commands() {
   return {
-      {"check_update", CommandMode::Async,
+      {"check_update",
+       CommandMode::Async,
+       {optional("timeoutMs", ArgType::Number)},
        [this](AppContext&, const Args& args) { return check(args); }},
-      {"install_update", CommandMode::Async,
+      {"install_update",
+       CommandMode::Async,
+       {},
        [this](AppContext&, const Args&) { return download_and_install(); }},
   };
 }

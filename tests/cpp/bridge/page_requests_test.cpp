@@ -35,9 +35,11 @@ class PageRequestsTest : public ::testing::Test {
     return answers.empty() ? PageAnswer{} : answers[0];
   }
 
-  CommandTable table_{{{"echo", CommandMode::Sync, [](AppContext&, const Args& a) {
-                          return Reply::success(a.string("text"));
-                        }}}};
+  CommandTable table_{
+      {{"echo",
+        CommandMode::Sync,
+        {required("text", ArgType::Text)},
+        [](AppContext&, const Args& a) { return Reply::success(a.string("text")); }}}};
   AppContext app_;
   Dispatcher dispatcher_{table_, app_};
   PageEvents events_{[](std::function<void()> work) { work(); }};
