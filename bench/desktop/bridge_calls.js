@@ -1,10 +1,10 @@
-// Run in the main window by the test build (ONDALUME_DESKTOP_TEST_SCRIPT): 1,000 sequential
+// Run in the main window by the test build (ONDALUME_DESKTOP_TEST_SCRIPT): 300 sequential
 // bridge calls of an instant command, and as many fetches of the page's own document (0.5 kB,
 // through its scheme) from the same page (the floor that one request through WebKit sets), taken in turns;
 // writes the median of each to the console.
 (async () => {
   const b = window.__ONDALUME__;
-  const calls = 1000;
+  const calls = 300;
   const file = location.href;
   const median = (list) => list.sort((x, y) => x - y)[Math.floor(list.length / 2)];
   const call = [], fetched = [];

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop bridge's call cost: 1,000 sequential calls of an instant command from the main
+# The desktop bridge's call cost: 300 sequential calls of an instant command from the main
 # window's page, beside fetches of the page's own document (through its scheme) from the same page,
 # on a virtual screen. Usage: bench/desktop/bridge_calls.sh [BUILD_DIR...] (default build/):
 # with several builds (say one of the code before a change), each is measured in turn, ROUNDS
