@@ -1,13 +1,13 @@
-// Input lines of `--stdio` through the real line loop, dispatcher and argument reading. The
-// table has the program's command names, each reading its arguments in the same order as
-// the program's own row (app/commands.cpp), but its handlers only echo what they read, so
-// no input starts a recording, a download or FFmpeg. Every row runs synchronously here: the
-// asynchronous rows differ only in the thread they run on.
+// Input lines of `--stdio` through the real line loop, dispatcher and argument checks. The
+// table has the program's rows (app/commands.cpp) with their declared arguments, but bodies
+// that answer null, so no input starts a recording, a download or FFmpeg. Every row runs
+// synchronously here: the asynchronous rows differ only in the thread they run on.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
+#include "app/commands.hpp"
 #include "cli/stdio_mode.hpp"
 #include "context/app_context.hpp"
 #include "fuzz_check.hpp"
@@ -17,43 +17,15 @@ using nlohmann::json;
 
 namespace {
 
-Command echo(const char* name, std::function<json(const Args&)> read) {
-  return {name, CommandMode::Sync,
-          [read = std::move(read)](AppContext&, const Args& a) { return Reply::success(read(a)); }};
-}
-
 const CommandTable& table() {
-  static const CommandTable commands({
-      echo("start_recording",
-           [](const Args& a) {
-             auto radio_name = a.string("radioName");
-             auto stream_url = a.string("streamUrl");
-             return json{radio_name, stream_url, a.string("outputDir")};
-           }),
-      echo("stop_recording", [](const Args&) { return json(nullptr); }),
-      echo("list_recordings", [](const Args& a) { return json(a.string("outputDir")); }),
-      echo("delete_recording", [](const Args& a) { return json(a.string("inputPath")); }),
-      echo("open_recordings_folder", [](const Args& a) { return json(a.string("outputDir")); }),
-      echo("trim_recording",
-           [](const Args& a) {
-             auto input_path = a.string("inputPath");
-             auto start_seconds = a.number("startSeconds");
-             return json{input_path, start_seconds, a.number("endSeconds")};
-           }),
-      echo("mini_player_action",
-           [](const Args& a) {
-             auto action = a.string("action");
-             auto value = a.optional_number("value");
-             return json{action, value ? json(*value) : json(nullptr)};
-           }),
-      echo("get_metadata", [](const Args& a) { return json(a.string("streamUrl")); }),
-      echo("get_top_songs", [](const Args&) { return json(nullptr); }),
-      echo("find_song_cover",
-           [](const Args& a) {
-             auto artist = a.string("artist");
-             return json{artist, a.string("title")};
-           }),
-  });
+  static const CommandTable commands = [] {
+    const CommandTable program = build_command_table();
+    std::vector<Command> rows;
+    for (const Command& row : program.commands())
+      rows.push_back({row.name, CommandMode::Sync, row.args,
+                      [](AppContext&, const Args&) { return Reply::success(nullptr); }});
+    return CommandTable(std::move(rows));
+  }();
   return commands;
 }
 

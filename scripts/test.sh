@@ -9,6 +9,10 @@ export ONDALUME_ARTIFACTS="$PWD/artifacts"
 mkdir -p "$ONDALUME_ARTIFACTS"
 
 scripts/install-deps.sh
+
+echo "== C++ formatting (clang-format)"
+scripts/check-format.sh
+
 scripts/build.sh build
 
 echo "== C++ tests"

@@ -14,8 +14,11 @@
 namespace ondalume {
 
 CommandTable build_command_table() {
+  using enum ArgType;
   return CommandTable({
-      {"start_recording", CommandMode::Serial,
+      {"start_recording",
+       CommandMode::Serial,
+       {required("radioName", Text), required("streamUrl", Text), required("outputDir", Text)},
        [](AppContext& app, const Args& a) {
          auto radio_name = a.string("radioName");
          // A playlist address records the stream it names: FFmpeg reads neither a .pls nor
@@ -30,33 +33,46 @@ CommandTable build_command_table() {
          if (started) app.song_markers.begin(started.value(), stream_url.value());
          return to_reply(std::move(started));
        }},
-      {"get_recording", CommandMode::Serial,
+      {"get_recording",
+       CommandMode::Serial,
+       {},
        [](AppContext& app, const Args&) {
          auto running = current_recording(app.recorder);
          return Reply::success(running ? OrderedJson(*running) : OrderedJson(nullptr));
        }},
-      {"stop_recording", CommandMode::Serial,
+      {"stop_recording",
+       CommandMode::Serial,
+       {},
        [](AppContext& app, const Args&) {
          auto stopped = stop_recording(app.recorder);
          if (!stopped) return Reply::failure(stopped.error());
          // null when nothing was recording; else the file and whether any audio reached it
          return Reply::success(stopped.value() ? OrderedJson(*stopped.value()) : nullptr);
        }},
-      {"list_recordings", CommandMode::Serial,
+      {"list_recordings",
+       CommandMode::Serial,
+       {required("outputDir", Text)},
        [](AppContext& app, const Args& a) {
          return to_reply(list_recordings(a.string("outputDir"), app.assets, app.recording_folders));
        }},
-      {"delete_recording", CommandMode::Serial,
+      {"delete_recording",
+       CommandMode::Serial,
+       {required("inputPath", Text)},
        [](AppContext& app, const Args& a) {
          auto input_path = a.string("inputPath");
          if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
          return to_reply(delete_recording(input_path));
        }},
-      {"open_recordings_folder", CommandMode::Serial,
+      {"open_recordings_folder",
+       CommandMode::Serial,
+       {required("outputDir", Text)},
        [](AppContext&, const Args& a) {
          return to_reply(open_recordings_folder(a.string("outputDir")));
        }},
-      {"trim_recording", CommandMode::Serial,
+      {"trim_recording",
+       CommandMode::Serial,
+       {required("inputPath", Text), required("startSeconds", Number),
+        required("endSeconds", Number), optional("songTitle", Text)},
        [](AppContext& app, const Args& a) {
          auto input_path = a.string("inputPath");
          auto start_seconds = a.number("startSeconds");
@@ -66,30 +82,42 @@ CommandTable build_command_table() {
          return to_reply(trim_recording(input_path, start_seconds, end_seconds, app.ffmpeg_places,
                                         song_title.value_or("")));
        }},
-      {"get_recording_markers", CommandMode::Async,
+      {"get_recording_markers",
+       CommandMode::Async,
+       {required("inputPath", Text)},
        [](AppContext& app, const Args& a) {
          auto input_path = a.string("inputPath");
          if (auto known = app.recording_folders.admit(input_path); !known) return to_reply(known);
          return to_reply(read_recording_markers(input_path));
        }},
-      {"mini_player_action", CommandMode::Sync,
+      {"mini_player_action",
+       CommandMode::Sync,
+       {required("action", Text), optional("value", Number)},
        [](AppContext& app, const Args& a) {
          auto action = a.string("action");
          return to_reply(mini_player_action(app, action, a.optional_number("value")));
        }},
-      {"get_metadata", CommandMode::Async,
+      {"get_metadata",
+       CommandMode::Async,
+       {required("streamUrl", Text)},
        [](AppContext&, const Args& a) {
          return to_reply(read_stream_metadata(a.string("streamUrl")));
        }},
-      {"resolve_stream", CommandMode::Async,
+      {"resolve_stream",
+       CommandMode::Async,
+       {required("streamUrl", Text)},
        [](AppContext&, const Args& a) {
          auto stream_url = resolve_stream(a.string("streamUrl"));
          if (!stream_url) return Reply::failure(stream_url.error());
          return Reply::success({{"streamUrl", stream_url.value()}});
        }},
-      {"get_top_songs", CommandMode::Async,
+      {"get_top_songs",
+       CommandMode::Async,
+       {},
        [](AppContext& app, const Args&) { return to_reply(get_top_songs(app.endpoints)); }},
-      {"find_song_cover", CommandMode::Async,
+      {"find_song_cover",
+       CommandMode::Async,
+       {required("artist", Text), required("title", Text)},
        [](AppContext& app, const Args& a) {
          auto artist = a.string("artist");
          auto title = a.string("title");

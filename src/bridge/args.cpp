@@ -3,6 +3,7 @@
 namespace ondalume {
 
 namespace {
+
 const char* json_kind(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null:
@@ -23,52 +24,67 @@ const char* json_kind(const nlohmann::json& value) {
       return "valor desconhecido";
   }
 }
+
+const char* type_name(ArgType type) {
+  return type == ArgType::Text ? "texto" : "numero";
+}
+
+bool has_type(const nlohmann::json& value, ArgType type) {
+  return type == ArgType::Text ? value.is_string() : value.is_number();
+}
+
 }  // namespace
 
-Args::Args(std::string command, const nlohmann::json& object)
-    : command_(std::move(command)), object_(object) {}
+Args::Args(std::string command, const std::vector<ArgSpec>& declared, const nlohmann::json& object)
+    : command_(std::move(command)), declared_(declared), object_(object) {
+  for (const ArgSpec& spec : declared_) check(spec);
+}
 
-const nlohmann::json* Args::find(const char* key) const {
+const nlohmann::json* Args::find(const std::string& key) const {
   if (!object_.is_object()) return nullptr;
   auto it = object_.find(key);
   return it == object_.end() ? nullptr : &*it;
 }
 
-void Args::reject(const char* key, const std::string& problem) const {
-  throw ArgumentError("argumento invalido `" + std::string(key) + "` do comando `" + command_ +
-                      "`: " + problem);
+void Args::check(const ArgSpec& spec) const {
+  const auto* value = find(spec.name);
+  const std::string expected =
+      std::string(type_name(spec.type)) + (spec.required ? "" : " ou null");
+  std::string problem;
+  if (!value && spec.required)
+    problem = "campo ausente, esperado " + expected;
+  else if (value && !has_type(*value, spec.type) && (spec.required || !value->is_null()))
+    problem = std::string("tipo invalido ") + json_kind(*value) + ", esperado " + expected;
+  if (!problem.empty())
+    throw ArgumentError("argumento invalido `" + spec.name + "` do comando `" + command_ +
+                        "`: " + problem);
+}
+
+const nlohmann::json* Args::read(const char* key, ArgType type, bool required) const {
+  for (const ArgSpec& spec : declared_)
+    if (spec.name == key && spec.type == type && spec.required == required) {
+      const auto* value = find(spec.name);
+      return value && !value->is_null() ? value : nullptr;
+    }
+  throw std::logic_error("o comando `" + command_ + "` le `" + key + "` sem o declarar");
 }
 
 std::string Args::string(const char* key) const {
-  const auto* value = find(key);
-  if (!value) reject(key, "campo ausente, esperado texto");
-  if (!value->is_string())
-    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto");
-  return value->get<std::string>();
+  return read(key, ArgType::Text, true)->get<std::string>();
 }
 
 double Args::number(const char* key) const {
-  const auto* value = find(key);
-  if (!value) reject(key, "campo ausente, esperado numero");
-  if (!value->is_number())
-    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado numero");
-  return value->get<double>();
+  return read(key, ArgType::Number, true)->get<double>();
 }
 
 std::optional<double> Args::optional_number(const char* key) const {
-  const auto* value = find(key);
-  if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_number())
-    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado numero ou null");
-  return value->get<double>();
+  const auto* value = read(key, ArgType::Number, false);
+  return value ? std::optional<double>(value->get<double>()) : std::nullopt;
 }
 
 std::optional<std::string> Args::optional_string(const char* key) const {
-  const auto* value = find(key);
-  if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_string())
-    reject(key, std::string("tipo invalido ") + json_kind(*value) + ", esperado texto ou null");
-  return value->get<std::string>();
+  const auto* value = read(key, ArgType::Text, false);
+  return value ? std::optional<std::string>(value->get<std::string>()) : std::nullopt;
 }
 
 }  // namespace ondalume

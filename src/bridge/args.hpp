@@ -1,11 +1,14 @@
 #pragma once
-// Reads a command's JSON arguments. Each accessor checks one key; the first missing or
-// ill-typed key stops the call with an ArgumentError naming the key and the command, so
-// a handler that reads its keys in table order reports the first bad one.
+// A command's JSON arguments, as its row in the command table declares them: each with its
+// name, its JSON type and whether it is required. The declared arguments are checked before the
+// body runs, in the row's order, so the first missing or ill-typed one stops the call with an
+// ArgumentError that the table words (naming the key and the command); the body then reads
+// values known to be there. Reading a key the row does not declare is a fault of the row.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ondalume {
 
@@ -14,22 +17,43 @@ class ArgumentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+enum class ArgType { Text, Number };
+
+struct ArgSpec {
+  std::string name;
+  ArgType type;
+  // An optional argument may be absent or null; any other value must have its type.
+  bool required;
+};
+
+// Declarations for the table's rows: required("radioName", ArgType::Text)...
+inline ArgSpec required(std::string name, ArgType type) {
+  return {std::move(name), type, true};
+}
+inline ArgSpec optional(std::string name, ArgType type) {
+  return {std::move(name), type, false};
+}
+
 class Args {
  public:
-  Args(std::string command, const nlohmann::json& object);
+  // Throws ArgumentError for the first declared argument `object` does not satisfy.
+  Args(std::string command, const std::vector<ArgSpec>& declared, const nlohmann::json& object);
 
   std::string string(const char* key) const;
   double number(const char* key) const;
-  // Absent or null is "no value"; any other non-number is an error.
+  // Absent or null is "no value".
   std::optional<double> optional_number(const char* key) const;
-  // Absent or null is "no value"; any other non-text is an error.
   std::optional<std::string> optional_string(const char* key) const;
 
  private:
-  [[noreturn]] void reject(const char* key, const std::string& problem) const;
-  const nlohmann::json* find(const char* key) const;
+  void check(const ArgSpec& spec) const;
+  // The value of a key the row declares with that type and requirement; throws a logic_error
+  // for a key it does not (the body and its row disagree).
+  const nlohmann::json* read(const char* key, ArgType type, bool required) const;
+  const nlohmann::json* find(const std::string& key) const;
 
   std::string command_;
+  const std::vector<ArgSpec>& declared_;
   const nlohmann::json& object_;
 };
 

@@ -20,9 +20,9 @@ nlohmann::json id_of(const nlohmann::json& message) {
 }
 
 Result<CallRequest> read_call(const nlohmann::json& message) {
-  if (!message.is_object()) return fail(call_errors::kNotAnObject);
+  if (!message.is_object()) return fail(bad_request::kNotAnObject);
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return fail(call_errors::kNoCommand);
+  if (cmd == message.end() || !cmd->is_string()) return fail(bad_request::kNoCommand);
   CallRequest call;
   if (auto id = message.find("id"); id != message.end()) call.id = *id;
   call.cmd = cmd->get<std::string>();
@@ -44,8 +44,21 @@ std::string event_text(const std::string& event, const std::optional<std::string
          member("payload", payload) + "}";
 }
 
-std::string window_event_text(const std::string& event, const OrderedJson& payload) {
-  return "{" + member("event", OrderedJson(event)) + "," + member("payload", payload) + "}";
+OrderedJson event_value(const std::string& event, const OrderedJson& payload,
+                        std::optional<std::uint64_t> number) {
+  OrderedJson value = OrderedJson::object();
+  if (number) value["id"] = *number;
+  value["event"] = event;
+  value["payload"] = payload;
+  return value;
+}
+
+Result<CallRequest> read_call_text(std::string_view text, nlohmann::json& id) {
+  id = nullptr;
+  auto parsed = parse_call_json(text);
+  if (!parsed) return fail(bad_request::kTooDeep);
+  id = id_of(*parsed);
+  return read_call(*parsed);
 }
 
 }  // namespace ondalume

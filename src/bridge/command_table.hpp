@@ -1,6 +1,7 @@
 #pragma once
-// The backend's commands as data: name, how it runs, and the handler that reads its
-// arguments (in table order) and runs its body.
+// The backend's commands as data: name, how it runs, the arguments it takes (bridge/args.hpp)
+// and its body. The page's typed command map (ui/src/shell/commandArgs.ts) is printed from
+// the table by tools/command_types.cpp.
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ enum class CommandMode { Sync, Async, Serial };
 struct Command {
   std::string name;
   CommandMode mode;
+  std::vector<ArgSpec> args;  // checked, in this order, before `handler` runs
   std::function<Reply(AppContext&, const Args&)> handler;
 };
 
@@ -31,6 +33,7 @@ class CommandTable {
   CommandTable with(std::vector<Command> more) const;
   // Exact, case-sensitive match; nullptr when no command has that name.
   const Command* find(const std::string& name) const;
+  const std::vector<Command>& commands() const { return commands_; }
 
  private:
   std::vector<Command> commands_;

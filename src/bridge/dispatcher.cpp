@@ -16,7 +16,7 @@ Dispatcher::~Dispatcher() {
 
 Reply Dispatcher::run(const Command& command, const nlohmann::json& args) {
   try {
-    Args reader(command.name, args);
+    Args reader(command.name, command.args, args);
     return command.handler(app_, reader);
   } catch (const ArgumentError& e) {
     return Reply::failure(e.what());

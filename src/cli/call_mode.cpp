@@ -4,14 +4,12 @@
 #include <iostream>
 
 #include "bridge/call_json.hpp"
-#include "bridge/dispatcher.hpp"
+#include "context/session.hpp"
 
 namespace ondalume {
 
 int run_call_mode(const CommandTable& table, AppContext& app, const std::string& name,
                   const std::string& args_text) {
-  DiscardEvents events;
-  if (!app.events) app.events = &events;
   nlohmann::json args = parse_call_json(args_text).value_or(nlohmann::json::value_t::discarded);
   if (args.is_discarded()) {
     std::cout << to_json_text(OrderedJson("argumentos JSON invalidos: " + args_text)) << std::endl;
@@ -20,8 +18,11 @@ int run_call_mode(const CommandTable& table, AppContext& app, const std::string&
   std::promise<Reply> answered;
   auto reply = answered.get_future();
   {
-    Dispatcher dispatcher(table, app);
-    dispatcher.call(name, args, [&answered](Reply r) { answered.set_value(std::move(r)); });
+    // No window listens: the backend's events (a recording that ends by itself, later on) go
+    // nowhere, now and after this returns.
+    Session session(table, app, nullptr);
+    session.dispatcher().call(name, args,
+                              [&answered](Reply r) { answered.set_value(std::move(r)); });
     reply.wait();
   }
   Reply result = reply.get();

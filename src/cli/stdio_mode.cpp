@@ -3,9 +3,8 @@
 #include <mutex>
 #include <string>
 
-#include "bridge/call_json.hpp"
 #include "bridge/call_protocol.hpp"
-#include "bridge/dispatcher.hpp"
+#include "context/session.hpp"
 
 namespace ondalume {
 
@@ -50,29 +49,20 @@ int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in,
                    std::ostream& out) {
   LineWriter writer(out);
   StdioEvents events(writer);
-  app.events = &events;
-  {
-    Dispatcher dispatcher(table, app);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      auto parsed = parse_call_json(line);
-      if (!parsed) {
-        answer(writer, nullptr, Reply::failure("linha invalida: JSON aninhado demais"));
-        continue;
-      }
-      auto call = read_call(*parsed);
-      if (!call) {
-        answer(writer, id_of(*parsed), Reply::failure(call.error()));
-        continue;
-      }
-      const nlohmann::json id = call.value().id.value_or(nullptr);
-      dispatcher.call(call.value().cmd, call.value().args,
-                      [&writer, id](Reply reply) { answer(writer, id, reply); });
+  Session session(table, app, &events);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    nlohmann::json id;
+    auto call = read_call_text(line, id);
+    if (!call) {
+      answer(writer, id, Reply::failure(call.error()));
+      continue;
     }
-    dispatcher.wait_idle();
+    session.dispatcher().call(call.value().cmd, call.value().args,
+                              [&writer, id](Reply reply) { answer(writer, id, reply); });
   }
-  app.events = nullptr;
+  session.dispatcher().wait_idle();
   return 0;
 }
 

@@ -5,9 +5,8 @@
 namespace ondalume {
 
 AppContext::AppContext() {
-  recorder.on_finished = [this](const FinishedRecording& finished) {
-    on_recording_finished(*this, finished);
-  };
+  recorder.set_on_finished(
+      [this](const FinishedRecording& finished) { on_recording_finished(*this, finished); });
 }
 
 }  // namespace ondalume

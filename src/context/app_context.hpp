@@ -19,7 +19,7 @@ struct AppContext {
   AppContext& operator=(const AppContext&) = delete;
 
   Endpoints endpoints = default_endpoints();
-  EventSink* events = nullptr;
+  EventRoute events;  // a shell's session attaches its sink (context/session.hpp)
   AssetScope assets;  // local files the page may load
   // Before the recorder, which may still finish a recording (and its markers) as it goes.
   RecordingMarkers song_markers;

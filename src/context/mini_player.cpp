@@ -28,10 +28,9 @@ Status mini_player_action(AppContext& app, const std::string& action, std::optio
   }
   for (auto relayed : kRelayed) {
     if (action != relayed) continue;
-    if (!app.events) return done();
     OrderedJson payload = {{"action", action},
                            {"value", value ? OrderedJson(*value) : OrderedJson(nullptr)}};
-    return app.events->emit(kMiniPlayerActionEvent, "main", payload);
+    return app.events.emit(kMiniPlayerActionEvent, "main", payload);
   }
   return fail(kUnknownMiniControl);
 }

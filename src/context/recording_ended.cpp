@@ -9,9 +9,8 @@ void on_recording_finished(AppContext& app, const FinishedRecording& finished) {
   app.song_markers.finish(finished.details.path, finished.details.radio_name,
                           finished.details.started_at_ms / 1000);
   if (finished.asked()) return;  // the page that asked already knows
-  if (EventSink* events = app.events)
-    (void)events->emit(kRecordingEndedEvent, std::nullopt,
-                       {{"path", finished.details.path}, {"message", finished.message}});
+  (void)app.events.emit(kRecordingEndedEvent, std::nullopt,
+                        {{"path", finished.details.path}, {"message", finished.message}});
 }
 
 }  // namespace ondalume

@@ -23,15 +23,6 @@ void TaskThreads::start(std::function<void()> task) {
   for (Task& done : finished) done.thread.join();
 }
 
-void TaskThreads::reap() {
-  std::list<Task> finished;
-  {
-    std::lock_guard lock(mutex_);
-    finished = take_finished();
-  }
-  for (Task& done : finished) done.thread.join();
-}
-
 void TaskThreads::join_all() {
   for (;;) {
     std::list<Task> all;
@@ -42,11 +33,6 @@ void TaskThreads::join_all() {
     if (all.empty()) return;
     for (Task& task : all) task.thread.join();
   }
-}
-
-std::size_t TaskThreads::held() const {
-  std::lock_guard lock(mutex_);
-  return tasks_.size();
 }
 
 std::list<TaskThreads::Task> TaskThreads::take_finished() {

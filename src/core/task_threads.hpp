@@ -3,7 +3,6 @@
 // whose task has ended are joined as new ones start, and the owner joins every thread left
 // before it goes. Nothing is detached: a thread still running its thread-local clean-up while
 // the program exits races the libraries' own exit clean-up, so none may outlive its owner.
-#include <cstddef>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -20,13 +19,9 @@ class TaskThreads {
 
   // Runs `task` (which must not throw) on a new thread, after joining the finished ones.
   void start(std::function<void()> task);
-  // Joins the threads whose task has ended, without waiting for the others.
-  void reap();
   // Waits until every task, including those started meanwhile, has ended and its thread is
   // joined.
   void join_all();
-  // Threads not joined yet, running or ended.
-  std::size_t held() const;
 
  private:
   struct Task {
@@ -37,7 +32,7 @@ class TaskThreads {
   // Takes the ended tasks out of the list, to be joined once the lock is let go.
   std::list<Task> take_finished();
 
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::list<Task> tasks_;
 };
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "http/user_agent.hpp"
-#include "lookups/http_stream.hpp"
+#include "http/stream_get.hpp"
 
 namespace ondalume {
 

@@ -8,7 +8,8 @@
 
 #include "core/ordered_json.hpp"
 #include "core/result.hpp"
-#include "lookups/http_stream.hpp"
+#include "http/icy.hpp"
+#include "http/stream_get.hpp"
 
 namespace ondalume {
 
@@ -33,32 +34,14 @@ inline constexpr const char* kEndedEarly = "O stream terminou antes dos metadado
 Result<StreamMetadata> read_stream_metadata(const std::string& stream_url,
                                             const HttpTimeouts& timeouts = {});
 
-// The pieces of the reading, each on its own for testing.
+// The reading apart from the network, for testing (the protocol's pieces are http/icy.hpp).
 namespace icy {
 
-inline constexpr unsigned long long kMaxInterval = 262144;
 inline constexpr int kMaxBlocks = 3;
-
-// The icy-metaint header value as an interval of 1..262144 bytes, or nothing when it is
-// unusable (a byte that is not TAB or printable ASCII, not a plain unsigned number, or
-// out of range). Spaces around it and one leading "+" are accepted.
-std::optional<unsigned long> parse_interval(std::string_view header);
-
-// The icy-name header as the station name: byte for byte, or empty when it holds anything
-// but TAB and printable ASCII.
-std::string station_name(std::string_view header);
-
-// A metadata block's bytes (padding included) as trimmed UTF-8 text.
-std::string decode_block(std::string_view block);
-
-// The StreamTitle value of a block's text (the whole text when there is no such key),
-// trimmed.
-std::string extract_stream_title(std::string_view text);
 
 // What the reader makes of a response once its bytes arrive, apart from the network: the
 // head gives the station and the metadata interval, then the body is walked block by block
-// (audio up to each block, one length byte, the block) until a block gives a title or
-// three blocks have passed.
+// (BlockWalker) until a block gives a title or three blocks have passed.
 class ResponseReader {
  public:
   // Stop when the server announced no usable metadata interval.
@@ -69,18 +52,12 @@ class ResponseReader {
   StreamMetadata result() const;
 
  private:
-  enum class Stage { Audio, Length, Text };
-  void end_block();
+  Flow on_block(std::optional<std::string> title);
 
   StreamMetadata metadata_;
-  unsigned long interval_ = 0;
-  Stage stage_ = Stage::Audio;
-  size_t audio_left_ = 0;
-  size_t text_left_ = 0;
-  std::string block_;
+  std::optional<BlockWalker> walker_;  // once the head gave an interval
   int blocks_seen_ = 0;
   std::string title_;
-  bool finished_ = false;
 };
 
 }  // namespace icy

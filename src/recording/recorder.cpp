@@ -195,15 +195,13 @@ std::string Recording::cause(const Result<int>& exit_status) const {
   return status > 128 ? text::ffmpeg_signal(status - 128) : text::ffmpeg_exit_code(status);
 }
 
-namespace {
-
 // Holds the recorder's lock; leaving by an exception marks the state broken.
 class RecorderLock {
  public:
   explicit RecorderLock(RecorderState& state)
-      : state_(state), lock_(state.mutex), exceptions_(std::uncaught_exceptions()) {}
+      : state_(state), lock_(state.mutex_), exceptions_(std::uncaught_exceptions()) {}
   ~RecorderLock() {
-    if (std::uncaught_exceptions() > exceptions_) state_.broken = true;
+    if (std::uncaught_exceptions() > exceptions_) state_.broken_ = true;
   }
   RecorderLock(const RecorderLock&) = delete;
   RecorderLock& operator=(const RecorderLock&) = delete;
@@ -213,6 +211,8 @@ class RecorderLock {
   std::lock_guard<std::mutex> lock_;
   int exceptions_;
 };
+
+namespace {
 
 bool is_http_address(const std::string& url) {
   return url.starts_with("http://") || url.starts_with("https://");
@@ -254,13 +254,6 @@ std::int64_t now_ms() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A recording that ended by itself has reported its end (or is about to): it leaves the slot.
-void forget_ended(RecorderState& state) {
-  if (!state.recording || !state.recording->ended()) return;
-  (void)state.recording->wait_finished();
-  state.recording.reset();
-}
-
 }  // namespace
 
 void to_json(OrderedJson& json, const RecordingDetails& details) {
@@ -277,10 +270,16 @@ void to_json(OrderedJson& json, const StoppedRecording& stopped) {
 RecorderState::RecorderState() = default;
 
 RecorderState::~RecorderState() {
-  if (recording) {
-    recording->request_finish(RecordingEnd::ProgramExit);
-    (void)recording->wait_finished();
+  if (recording_) {
+    recording_->request_finish(RecordingEnd::ProgramExit);
+    (void)recording_->wait_finished();
   }
+}
+
+void RecorderState::forget_ended() {
+  if (!recording_ || !recording_->ended()) return;
+  (void)recording_->wait_finished();
+  recording_.reset();
 }
 
 Result<std::string> start_recording(RecorderState& state, const std::string& radio_name,
@@ -288,9 +287,9 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
                                     const FfmpegPlaces& places, std::time_t now) {
   if (!is_http_address(stream_url)) return fail(text::kStreamNotHttp);
   RecorderLock lock(state);
-  if (state.broken) return fail(text::kRecorderBusy);
-  forget_ended(state);
-  if (state.recording || state.finishing) return fail(text::kAlreadyRecording);
+  if (state.broken_) return fail(text::kRecorderBusy);
+  state.forget_ended();
+  if (state.recording_ || state.finishing_) return fail(text::kAlreadyRecording);
 
   auto folder = resolve_recordings_dir(output_dir);
   if (!folder) return fail(folder.error());
@@ -311,20 +310,20 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   auto child = start_child(spec);
   if (!child) return fail(with_cause(text::kRecorderStartFailed + ffmpeg, child.error()));
   RecordingDetails details{path_text(*output), radio_name, stream_url, now_ms()};
-  state.recording =
-      std::make_unique<Recording>(std::move(child).value(), details, *output, state.on_finished);
+  state.recording_ =
+      std::make_unique<Recording>(std::move(child).value(), details, *output, state.on_finished_);
   return details.path;
 }
 
 Result<std::optional<StoppedRecording>> stop_recording(RecorderState& state, RecordingEnd why) {
-  std::lock_guard one_stop_at_a_time(state.stopping);
+  std::lock_guard one_stop_at_a_time(state.stopping_);
   std::unique_ptr<Recording> recording;
   {
     RecorderLock lock(state);
-    if (state.broken) return fail(text::kRecorderBusy);
-    if (!state.recording) return std::optional<StoppedRecording>();
-    recording = std::move(state.recording);
-    state.finishing = true;
+    if (state.broken_) return fail(text::kRecorderBusy);
+    if (!state.recording_) return std::optional<StoppedRecording>();
+    recording = std::move(state.recording_);
+    state.finishing_ = true;
   }
   recording->request_finish(why);
   auto finished = recording->wait_finished();
@@ -332,7 +331,7 @@ Result<std::optional<StoppedRecording>> stop_recording(RecorderState& state, Rec
   recording.reset();
   {
     RecorderLock lock(state);
-    state.finishing = false;
+    state.finishing_ = false;
   }
   if (!finished) return fail(with_cause(text::kFinishFailed, finished.error()));
   return std::optional<StoppedRecording>(std::move(stopped));
@@ -340,23 +339,23 @@ Result<std::optional<StoppedRecording>> stop_recording(RecorderState& state, Rec
 
 bool is_recording(RecorderState& state) {
   RecorderLock lock(state);
-  if (state.broken) return true;
-  forget_ended(state);
-  return state.recording != nullptr || state.finishing;
+  if (state.broken_) return true;
+  state.forget_ended();
+  return state.recording_ != nullptr || state.finishing_;
 }
 
 std::optional<RecordingDetails> current_recording(RecorderState& state) {
   RecorderLock lock(state);
-  forget_ended(state);
-  if (state.broken || !state.recording) return std::nullopt;
-  return state.recording->details();
+  state.forget_ended();
+  if (state.broken_ || !state.recording_) return std::nullopt;
+  return state.recording_->details();
 }
 
 std::optional<int> recording_pid(RecorderState& state) {
   RecorderLock lock(state);
-  forget_ended(state);
-  if (state.broken || !state.recording) return std::nullopt;
-  return state.recording->pid();
+  state.forget_ended();
+  if (state.broken_ || !state.recording_) return std::nullopt;
+  return state.recording_->pid();
 }
 
 }  // namespace ondalume

@@ -4,7 +4,7 @@
 //
 // Each recording has a watcher thread of its own that follows FFmpeg from start to end. Every
 // way a recording finishes (stopped, ended by itself, stopped for want of disk space, the
-// program ending) ends in that thread, which then calls RecorderState::on_finished once.
+// program ending) ends in that thread, which then calls the recorder's `on_finished` once.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -53,27 +53,55 @@ inline constexpr std::uint64_t kFreeToGoOn = 20 * kMegabyte;
 
 class Recording;  // recorder.cpp
 
-struct RecorderState {
+// What a stop finished: the recording's file, and whether it holds audio (when none had
+// arrived from the station the file is removed rather than kept as a file of headers alone).
+struct StoppedRecording {
+  std::string path;
+  bool saved = true;
+};
+void to_json(OrderedJson& json, const StoppedRecording& stopped);
+
+// The recorder's one slot, for at most one recording at a time. Its lock and fields are its
+// own: the operations below are the only way in.
+class RecorderState {
+ public:
   RecorderState();
   ~RecorderState();  // finishes a recording still running (as the program's end)
   RecorderState(const RecorderState&) = delete;
   RecorderState& operator=(const RecorderState&) = delete;
 
-  std::mutex mutex;
-  // Set for good when an operation ended by an unexpected fault while holding the lock:
-  // the slot can no longer be trusted, so start and stop refuse and is_recording says yes.
-  bool broken = false;
-  // The running recording; empty when nothing records. A recording that has ended by itself
-  // stays here until the next operation clears it, and counts as absent meanwhile.
-  std::unique_ptr<Recording> recording;
-  // Set while a stop waits for FFmpeg to close the file. The stop holds `stopping`, not
-  // `mutex`, meanwhile, so the windows' questions are answered at once: a recording still
-  // finishing counts as running, and no new one starts before it is done.
-  bool finishing = false;
-  std::mutex stopping;
   // Called once per recording when it has finished, however it ended, on the recording's own
   // watcher thread: it must not call back into the recorder. Set before the first start.
-  std::function<void(const FinishedRecording&)> on_finished;
+  void set_on_finished(std::function<void(const FinishedRecording&)> on_finished) {
+    on_finished_ = std::move(on_finished);
+  }
+
+ private:
+  friend class RecorderLock;
+  friend struct RecorderTestAccess;  // the tests' way to a broken slot
+  friend Result<std::string> start_recording(RecorderState&, const std::string&, const std::string&,
+                                             const std::string&, const FfmpegPlaces&, std::time_t);
+  friend Result<std::optional<StoppedRecording>> stop_recording(RecorderState&, RecordingEnd);
+  friend bool is_recording(RecorderState&);
+  friend std::optional<RecordingDetails> current_recording(RecorderState&);
+  friend std::optional<int> recording_pid(RecorderState&);
+  // A recording that ended by itself has reported its end (or is about to): it leaves the
+  // slot. Under the lock.
+  void forget_ended();
+
+  std::mutex mutex_;
+  // Set for good when an operation ended by an unexpected fault while holding the lock:
+  // the slot can no longer be trusted, so start and stop refuse and is_recording says yes.
+  bool broken_ = false;
+  // The running recording; empty when nothing records. A recording that has ended by itself
+  // stays here until the next operation clears it, and counts as absent meanwhile.
+  std::unique_ptr<Recording> recording_;
+  // Set while a stop waits for FFmpeg to close the file. The stop holds `stopping_`, not
+  // `mutex_`, meanwhile, so the windows' questions are answered at once: a recording still
+  // finishing counts as running, and no new one starts before it is done.
+  bool finishing_ = false;
+  std::mutex stopping_;
+  std::function<void(const FinishedRecording&)> on_finished_;
 };
 
 // Starts FFmpeg on `stream_url` writing "<station> - YYYY-MM-DD HH-MM.mp3" (local time of
@@ -84,14 +112,6 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
                                     const std::string& stream_url, const std::string& output_dir,
                                     const FfmpegPlaces& places,
                                     std::time_t now = std::time(nullptr));
-
-// What a stop finished: the recording's file, and whether it holds audio (when none had
-// arrived from the station the file is removed rather than kept as a file of headers alone).
-struct StoppedRecording {
-  std::string path;
-  bool saved = true;
-};
-void to_json(OrderedJson& json, const StoppedRecording& stopped);
 
 // Asks FFmpeg to finish the file ("q" on its input, then signals should it not react) and
 // waits for it to exit. Stopping when nothing records succeeds with nothing.

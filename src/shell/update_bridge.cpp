@@ -45,9 +45,13 @@ UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings,
 
 std::vector<Command> UpdateBridge::commands() {
   return {
-      {"check_update", CommandMode::Async,
+      {"check_update",
+       CommandMode::Async,
+       {optional("timeoutMs", ArgType::Number)},
        [this](AppContext&, const Args& args) { return check(args); }},
-      {"install_update", CommandMode::Async,
+      {"install_update",
+       CommandMode::Async,
+       {},
        [this](AppContext&, const Args&) { return download_and_install(); }},
   };
 }
@@ -66,7 +70,7 @@ Reply UpdateBridge::download_and_install() {
   // An install ends in a restart, which would cut the recording in progress.
   if (is_recording(app_.recorder)) return Reply::failure(kFinishRecordingFirst);
   auto installed = updater_->download_and_install([this](const update::DownloadEvent& event) {
-    if (app_.events) app_.events->emit(kUpdateProgressEvent, std::nullopt, OrderedJson(event));
+    (void)app_.events.emit(kUpdateProgressEvent, std::nullopt, OrderedJson(event));
   });
   return installed ? Reply::success(nullptr) : Reply::failure(installed.error());
 }

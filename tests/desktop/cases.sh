@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The desktop cases; run by run.sh inside Xvfb and a session bus. Each case prints its name
-# and "ok", or why it failed; the script exits non-zero when any case fails.
+# and "ok", or why it failed; the script exits non-zero when any case fails. The cases come in
+# groups that each start their own program: `cases.sh BUILD [GROUP...]` runs only the groups
+# named (`cases.sh BUILD --list` lists them), all of them by default.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
+shift
 bin=$build/ondalume                      # as users run it: no test hooks
 test_bin=$build/ondalume-desktop-test    # the desktop program with the test hooks
 helper=$build/desktop_x_helper
@@ -90,15 +93,39 @@ start_tray_host() {
 }
 stop_tray_host() { kill "$tray_host_pid"; wait "$tray_host_pid" 2>/dev/null; rm -f "$work/tray-host.out"; }
 
+mini="Ondalume - Mini player"
+# The tray shows the mini window and the user clicks it. (openbox maps a new window without the
+# focus unless the request carries the time of a user's action, and a D-Bus click has none.)
+show_mini() {  # PID
+  tray_activate "$1" && wait_until 10 viewable "$mini" && "$helper" activate "$mini" &&
+    wait_until 10 active_is "$mini"
+}
+# A live station on loopback, started once for the groups that record; sets $port.
+port=
+live_stream() {
+  [ -n "$port" ] && return
+  ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
+  coproc STREAM { exec python3 "$here/slow_stream.py" "$work/live.mp3"; }
+  read -r port <&"${STREAM[0]}"
+}
+recordings=$work/recordings
+start_tray_host
+
+group_hooks() {
 case_name "the programs users run carry no test hooks"
+# A program that is missing fails the case: grep's error is not "no match".
+for program in "$bin" "$build/ondalume-web" "$build/ondalume-desktop" "$test_bin"; do
+  [ -f "$program" ] || fail "$(basename "$program") is missing"
+done
 for program in "$bin" "$build/ondalume-web" "$build/ondalume-desktop"; do
-  grep -aq -e ONDALUME_DESKTOP_TEST_SCRIPT -e ONDALUME_DEVTOOLS "$program" &&
+  [ -f "$program" ] && grep -aq -e ONDALUME_DESKTOP_TEST_SCRIPT -e ONDALUME_DEVTOOLS "$program" &&
     fail "$(basename "$program") reads a test variable"
 done
 grep -aq ONDALUME_DESKTOP_TEST_SCRIPT "$test_bin" || fail "the test build has no test script hook"
-start_tray_host
+}
 
 # ---------------------------------------------------------------------------------------------
+group_main() {
 records=$work/records
 mkdir -p "$records"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=3" -b:a 128k "$records/tone.mp3"
@@ -185,7 +212,10 @@ wait_until 15 gone $main_pid || fail "program still running after quit"
 wait "$main_pid"; code=$?
 [ $code -eq 0 ] || fail "exit code $code"
 
+}
+
 # ---------------------------------------------------------------------------------------------
+group_mini() {
 # The page pins and unpins the mini window as a user does with its pin button; each play/pause
 # of the tray menu runs the next step, so that this script sets the pace.
 cat >"$work/pin.js" <<JS
@@ -201,14 +231,6 @@ cat >"$work/pin.js" <<JS
   report('ready', true);
 })();
 JS
-mini="Ondalume - Mini player"
-# The tray shows the mini window and the user clicks it. (openbox maps a new window without the
-# focus unless the request carries the time of a user's action, and a D-Bus click has none.)
-show_mini() {  # PID
-  tray_activate "$1" && wait_until 10 viewable "$mini" && "$helper" activate "$mini" &&
-    wait_until 10 active_is "$mini"
-}
-
 case_name "the mini window hides when it loses the focus"
 log3=$artifacts/desktop-mini-focus.log
 start_program "$log3" "$work/pin.js"
@@ -242,7 +264,10 @@ wait_until 10 hidden "$mini" || fail "the unpinned mini window stayed after losi
 menu_click $pin_pid 3
 wait_until 15 gone $pin_pid || fail "program still running after quit"
 
+}
+
 # ---------------------------------------------------------------------------------------------
+group_reload() {
 # A page that loads again (as after its web process ended) asks anew for its events; the request
 # of the page it replaced must not swallow them.
 cat >"$work/reload.js" <<JS
@@ -284,11 +309,11 @@ wait_until 30 reported_times "$log_reload" tray-toggle 2 ||
 menu_click $reload_pid 3
 wait_until 15 gone $reload_pid || fail "program still running after quit"
 
+}
+
 # ---------------------------------------------------------------------------------------------
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=4" -b:a 128k "$work/live.mp3"
-coproc STREAM { exec python3 "$here/slow_stream.py" "$work/live.mp3"; }
-read -r port <&"${STREAM[0]}"
-recordings=$work/recordings
+group_recording() {
+live_stream
 cat >"$work/recording.js" <<JS
 (async () => {
   const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
@@ -342,10 +367,16 @@ recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)
 [ -n "$duration" ] || fail "recording unreadable after SIGTERM"
 
-# ---------------------------------------------------------------------------------------------
-. "$here/media_cases.sh"
+}
 
 # ---------------------------------------------------------------------------------------------
+group_media() {
+. "$here/media_cases.sh"
+}
+
+# ---------------------------------------------------------------------------------------------
+group_no_tray() {
+live_stream
 # Without a tray host (GNOME's default) nothing could bring a hidden window back: the close
 # button ends the program, and the player bar offers the mini player. A host that comes later
 # takes over.
@@ -439,13 +470,20 @@ recorded=$(ls "$recordings"/*.mp3 2>/dev/null | head -1)
 [ -n "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$recorded" 2>/dev/null)" ] ||
   fail "recording unreadable after quitting"
 
+start_tray_host  # as the other groups expect
+}
+
 # ---------------------------------------------------------------------------------------------
+group_display() {
 case_name "a display that cannot be opened ends the start with the fatal message"
 DISPLAY=:99999 "$bin" >"$work/fatal.out" 2>"$work/fatal.err"; code=$?
 [ $code -eq 1 ] || fail "exit code $code"
 grep -qx "erro ao executar o Ondalume: nao foi possivel abrir a tela" "$work/fatal.err" ||
   fail "stderr: $(cat "$work/fatal.err")"
 
+}
+
+group_install() {
 case_name "cmake --install puts the program, its menu entry and its icons in place"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "install failed"
@@ -456,6 +494,23 @@ for f in bin/ondalume bin/ondalume-web bin/ondalume-desktop share/applications/b
 done
 grep -qx "Icon=br.com.ondalume.desktop" "$prefix/share/applications/br.com.ondalume.desktop.desktop" ||
   fail "menu entry names another icon"
+
+}
+
+groups=(hooks main mini reload recording media no_tray display install)
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${groups[@]}"
+  exit 0
+fi
+chosen=("${groups[@]}")
+[ $# -gt 0 ] && chosen=("$@")
+for group in "${chosen[@]}"; do
+  if [[ " ${groups[*]} " != *" $group "* ]]; then
+    fail "no group of cases named $group (cases.sh BUILD --list lists them)"
+    continue
+  fi
+  "group_$group"
+done
 
 echo "desktop cases: $failures failure(s)"
 [ $failures -eq 0 ]

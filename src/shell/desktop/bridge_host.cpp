@@ -1,6 +1,5 @@
 #include "shell/desktop/bridge_host.hpp"
 
-#include "bridge/call_json.hpp"
 #include "bridge/call_protocol.hpp"
 #include "shell/desktop/bridge_script.hpp"
 #include "shell/desktop/main_thread.hpp"
@@ -12,27 +11,11 @@ namespace ondalume::desktop {
 
 namespace {
 
-constexpr const char* kBadMessage = "mensagem invalida da ponte";
 constexpr const char* kForeignCaller = "chamada da ponte recusada";
 constexpr const char* kPickFolderAccept = "Selecionar";
 constexpr const char* kPickFolderCancel = "Cancelar";
-// Events kept for a page that stopped asking (a hung page) before the oldest are dropped.
-constexpr std::size_t kMaxWaitingEvents = 256;
-
-// Drops the events numbered up to `number` from the front of a view's queue.
-void confirm_through(OrderedJson& events, std::uint64_t number) {
-  auto first_kept = events.begin();
-  while (first_kept != events.end() && (*first_kept)[0].get<std::uint64_t>() <= number)
-    ++first_kept;
-  events.erase(events.begin(), first_kept);
-}
-
-// Each message has a reply of its own, so answers carry no id.
-std::string ok(OrderedJson value) {
-  return answer_text(std::nullopt, Reply::success(std::move(value)));
-}
-std::string err(std::string text) {
-  return answer_text(std::nullopt, Reply::failure(std::move(text)));
+PageAnswer ok(OrderedJson value) {
+  return PageAnswer{Reply::success(std::move(value)), false};
 }
 
 void add_script(WebKitUserContentManager* content, const std::string& source,
@@ -67,8 +50,15 @@ std::string read_body(WebKitURISchemeRequest* request) {
 
 }  // namespace
 
-BridgeHost::BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, OrderedJson config)
-    : dispatcher_(dispatcher), update_(update), config_(std::move(config)) {}
+BridgeHost::BridgeHost(Dispatcher& dispatcher, PageEvents& events, UpdateBridge& update,
+                       OrderedJson config)
+    : events_(events),
+      requests_(PageRequests::Services{
+          dispatcher, events, run_on_main_thread, [&update] { return update.restart(); },
+          [this](const std::string& event, const OrderedJson& payload) {
+            if (page_events_) page_events_(event, payload);
+          }}),
+      config_(std::move(config)) {}
 
 WebKitUserContentManager* BridgeHost::content_for(const std::string& label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -89,7 +79,8 @@ void BridgeHost::serve_on(WebKitWebContext* context) {
 }
 
 void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWindow* window) {
-  views_.push_back(View{label, view, window, OrderedJson::array(), 0, 0, nullptr});
+  views_.push_back(View{label, view, window});
+  events_.open_window(label);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
@@ -98,11 +89,8 @@ void BridgeHost::add_view(const std::string& label, WebKitWebView* view, GtkWind
 // What was sent to the old page stays with it.
 void BridgeHost::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  for (View& v : static_cast<BridgeHost*>(data)->views_) {
-    if (v.view != view) continue;
-    v.waiting = nullptr;
-    confirm_through(v.events, v.sent_through);
-  }
+  auto* host = static_cast<BridgeHost*>(data);
+  if (const std::string* label = host->label_of(view)) host->events_.page_replaced(*label);
 }
 
 void BridgeHost::on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -115,7 +103,9 @@ void BridgeHost::on_request(WebKitURISchemeRequest* request, gpointer data) {
   // is let go with the last copy of the answer, used or not.
   std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
                                                g_object_unref);
-  auto answer = [held](const std::string& text) {
+  // Each message has a reply of its own, so answers carry no id.
+  auto answer = [held](const PageAnswer& page_answer) {
+    const std::string text = answer_text(std::nullopt, page_answer.reply);
     run_on_main_thread([held, text] {
       GInputStream* body = memory_stream(text);
       respond(held.get(), body, static_cast<gint64>(text.size()), 200, "application/json",
@@ -123,70 +113,47 @@ void BridgeHost::on_request(WebKitURISchemeRequest* request, gpointer data) {
       g_object_unref(body);
     });
   };
-  host->handle(*label, read_body(request), std::move(answer));
+  host->requests_.handle_message(
+      *label, read_body(request), answer,
+      [host, label = *label](const std::string& kind, const nlohmann::json& message,
+                             const PageAnswerFn& answer) {
+        return host->handle_own(label, kind, message, answer);
+      });
 }
 
-void BridgeHost::handle(const std::string& label, const std::string& message_text, Answer answer) {
-  const nlohmann::json message =
-      parse_call_json(message_text).value_or(nlohmann::json::value_t::discarded);
-  auto text = [&](const char* key) -> const std::string* {
-    auto it = message.is_object() ? message.find(key) : message.end();
-    return (it != message.end() && it->is_string()) ? it->get_ptr<const std::string*>() : nullptr;
-  };
-  const std::string* kind = text("kind");
-  if (!kind) return answer(err(kBadMessage));
-
-  if (*kind == "invoke") {
-    auto call = read_call(message);
-    if (!call) return answer(err(call.error()));
-    const std::string name = call.value().cmd;
-    g_debug("%s: call %s", label.c_str(), name.c_str());
-    dispatcher_.call(name, call.value().args, [answer, name](Reply reply) {
-      g_debug("reply %s: %s", name.c_str(), reply.ok ? "ok" : reply.error.c_str());
-      answer(answer_text(std::nullopt, reply));
-    });
-    return;
+// The desktop's own requests, beside the request layer's.
+bool BridgeHost::handle_own(const std::string& label, const std::string& kind,
+                            const nlohmann::json& message, const PageAnswerFn& answer) {
+  if (kind == "pickFolder") {
+    auto title = message.find("title");
+    pick_folder(label,
+                title != message.end() && title->is_string() ? title->get<std::string>() : "",
+                answer);
+    return true;
   }
-  if (*kind == "emit") {
-    const std::string* target = text("target");
-    const std::string* event = text("event");
-    if (!target || !event) return answer(err(kBadMessage));
-    // Passed on in the page's own member order, which `message` has sorted.
-    auto relayed = parse_relayed_json(message_text);
-    if (!relayed) return answer(err(kBadMessage));
-    const OrderedJson payload = relayed->value("payload", OrderedJson(nullptr));
-    if (page_events_) page_events_(*event, payload);
-    deliver(*event, *target, payload);
-    return answer(ok(nullptr));
+  if (kind == "trayHost") {
+    answer(ok(actions_.tray_hosted && actions_.tray_hosted()));
+    return true;
   }
-  if (*kind == "events") {
-    auto confirmed = message.find("after");
-    const bool valid = confirmed != message.end() && confirmed->is_number_unsigned();
-    return take_events(label, valid ? confirmed->get<std::uint64_t>() : 0, std::move(answer));
-  }
-  if (*kind == "pickFolder") {
-    const std::string* title = text("title");
-    return pick_folder(label, title ? *title : std::string(), std::move(answer));
-  }
-  if (*kind == "restart") return answer(err(update_.restart()));  // only when it failed
-  if (*kind == "trayHost") return answer(ok(actions_.tray_hosted && actions_.tray_hosted()));
-  if (*kind == "showMini") {
+  if (kind == "showMini") {
     if (actions_.show_mini) actions_.show_mini();
-    return answer(ok(nullptr));
+    answer(ok(nullptr));
+    return true;
   }
-  answer(err(kBadMessage));
+  return false;
 }
 
-void BridgeHost::pick_folder(const std::string& label, const std::string& title, Answer answer) {
+void BridgeHost::pick_folder(const std::string& label, const std::string& title,
+                             PageAnswerFn answer) {
   const View* parent = find(label);
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title.c_str(), parent ? parent->window : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
       kPickFolderAccept, kPickFolderCancel);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* pending = new Answer(std::move(answer));
+  auto* pending = new PageAnswerFn(std::move(answer));
   g_signal_connect(dialog, "response",
                    G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
-                     auto* reply = static_cast<Answer*>(data);
+                     auto* reply = static_cast<PageAnswerFn*>(data);
                      OrderedJson chosen = nullptr;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
@@ -204,43 +171,6 @@ void BridgeHost::pick_folder(const std::string& label, const std::string& title,
                    }),
                    pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-}
-
-Status BridgeHost::emit(const std::string& event, const std::optional<std::string>& target,
-                        const OrderedJson& payload) {
-  run_on_main_thread([this, event, target, payload] { deliver(event, target, payload); });
-  return done();
-}
-
-// A page has one request for events at a time; a newer one replaces it (its page loaded again,
-// or it gave up on a request that the network process took down with it). Each request
-// confirms the events up to the number it names: the rest are sent again, so an answer lost
-// on the way loses no event.
-void BridgeHost::take_events(const std::string& label, std::uint64_t confirmed, Answer answer) {
-  View* view = find(label);
-  if (!view) return answer(err(kBadMessage));
-  if (view->waiting) std::exchange(view->waiting, nullptr)(ok(OrderedJson::array()));
-  confirm_through(view->events, confirmed);
-  if (view->events.empty()) {
-    view->waiting = std::move(answer);
-    return;
-  }
-  send_events(*view, answer);
-}
-
-void BridgeHost::send_events(View& view, const Answer& answer) {
-  view.sent_through = view.last_number;
-  answer(ok(view.events));
-}
-
-void BridgeHost::deliver(const std::string& event, const std::optional<std::string>& target,
-                         const OrderedJson& payload) {
-  for (View& v : views_) {
-    if (target && v.label != *target) continue;
-    if (v.events.size() == kMaxWaitingEvents) v.events.erase(v.events.begin());
-    v.events.push_back(OrderedJson::array({++v.last_number, event, payload}));
-    if (v.waiting) send_events(v, std::exchange(v.waiting, nullptr));
-  }
 }
 
 void BridgeHost::confirm(const std::string& label, const std::string& question,

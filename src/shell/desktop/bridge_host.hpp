@@ -1,8 +1,8 @@
 #pragma once
-// The shell's end of the page bridge: answers the messages of each window's
-// `window.__ONDALUME__` (command calls, events between windows, the folder picker, the tray
-// host question and the mini window) on the IPC scheme, and keeps the backend's events for each
-// window by label until its page has them.
+// The IPC scheme's transport of the page requests (bridge/page_requests.hpp): carries each
+// window's `window.__ONDALUME__` messages to the request layer, which answers calls, events
+// between windows, requests for events and restarts, and answers the desktop's own (the folder
+// picker, the tray host question and the mini window) itself.
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "bridge/dispatcher.hpp"
-#include "bridge/events.hpp"
+#include "bridge/page_events.hpp"
+#include "bridge/page_requests.hpp"
 #include "core/ordered_json.hpp"
 #include "shell/update_bridge.hpp"
 
 namespace ondalume::desktop {
 
-class BridgeHost : public EventSink {
+class BridgeHost {
  public:
-  BridgeHost(Dispatcher& dispatcher, UpdateBridge& update, OrderedJson config);
+  // `events` are the pages' events; a window's are kept from add_view on.
+  BridgeHost(Dispatcher& dispatcher, PageEvents& events, UpdateBridge& update, OrderedJson config);
   BridgeHost(const BridgeHost&) = delete;
   BridgeHost& operator=(const BridgeHost&) = delete;
 
@@ -48,35 +49,22 @@ class BridgeHost : public EventSink {
       std::function<void(const std::string& event, const OrderedJson& payload)>;
   void observe_page_events(PageEventObserver observer) { page_events_ = std::move(observer); }
 
-  // Safe from any thread; events are delivered on the main thread.
-  Status emit(const std::string& event, const std::optional<std::string>& target,
-              const OrderedJson& payload) override;
-
  private:
-  using Answer = std::function<void(const std::string& answer)>;
   struct View {
     std::string label;
     WebKitWebView* view;
     GtkWindow* window;
-    // [number, event, payload] for each event its page has not confirmed, oldest first.
-    OrderedJson events = OrderedJson::array();
-    std::uint64_t last_number = 0;   // the newest event's
-    std::uint64_t sent_through = 0;  // the newest number sent to a page
-    Answer waiting;                  // its page's request for events, while there are none
   };
   static void on_request(WebKitURISchemeRequest* request, gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   const std::string* label_of(WebKitWebView* view) const;
-  void handle(const std::string& label, const std::string& message_text, Answer answer);
-  void take_events(const std::string& label, std::uint64_t confirmed, Answer answer);
-  static void send_events(View& view, const Answer& answer);
-  void pick_folder(const std::string& label, const std::string& title, Answer answer);
-  void deliver(const std::string& event, const std::optional<std::string>& target,
-               const OrderedJson& payload);
+  bool handle_own(const std::string& label, const std::string& kind, const nlohmann::json& message,
+                  const PageAnswerFn& answer);
+  void pick_folder(const std::string& label, const std::string& title, PageAnswerFn answer);
   View* find(const std::string& label);
 
-  Dispatcher& dispatcher_;
-  UpdateBridge& update_;
+  PageEvents& events_;
+  PageRequests requests_;
   OrderedJson config_;
   std::vector<View> views_;
   WindowActions actions_;

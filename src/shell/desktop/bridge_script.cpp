@@ -43,8 +43,8 @@ constexpr const char* kTransport = R"JS((deliver) => {
       } finally {
         clearTimeout(giveUp);
       }
-      for (const [number, event, payload] of events) {
-        after = number;
+      for (const { id, event, payload } of events) {
+        after = id;
         deliver(event, payload);
       }
     }

@@ -7,11 +7,13 @@
 #include <iostream>
 #include <memory>
 
-#include "bridge/dispatcher.hpp"
+#include "bridge/page_events.hpp"
 #include "context/mini_player.hpp"
+#include "context/session.hpp"
 #include "platform/folders.hpp"
 #include "recording/recorder.hpp"
 #include "shell/desktop/bridge_host.hpp"
+#include "shell/desktop/main_thread.hpp"
 #include "shell/desktop/mpris.hpp"
 #include "shell/desktop/notifications.hpp"
 #include "shell/desktop/schemes.hpp"
@@ -45,10 +47,10 @@ struct Running {
   const CommandTable& table;
   AppContext& app;
   AppConfig config;
-  std::unique_ptr<UpdateBridge> update;    // reads the program's path now, before an update
-  std::unique_ptr<CommandTable> commands;  // the program's and the updater's
+  std::unique_ptr<UpdateBridge> update;  // reads the program's path now, before an update
   GtkApplication* application = nullptr;
-  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<PageEvents> page_events;
+  std::unique_ptr<Session> session;  // the program's commands and the updater's
   std::unique_ptr<BridgeHost> bridge;
   WebKitWebContext* context = nullptr;
   std::unique_ptr<Windows> windows;
@@ -118,11 +120,11 @@ void on_tray_menu(Running& run, const std::string& entry) {
   if (entry == "open") {
     run.windows->show_main();
   } else if (entry == "toggle-playback") {
-    run.bridge->emit(kTrayToggleEvent, std::nullopt, nullptr);
+    run.app.events.emit(kTrayToggleEvent, std::nullopt, nullptr);
   } else if (entry == "quit") {
     if (is_recording(run.app.recorder)) {
       run.windows->show_main();
-      run.bridge->emit(kTrayExitBlockedEvent, std::nullopt, nullptr);
+      run.app.events.emit(kTrayExitBlockedEvent, std::nullopt, nullptr);
       return;
     }
     quit(run);
@@ -158,12 +160,12 @@ void start_desktop_services(Running& run, GDBusConnection* bus) {
 // The windows and the tray must exist before the user can do anything; a failure here ends
 // the program with the fatal start-up message.
 void set_up(Running& run) {
-  run.commands = std::make_unique<CommandTable>(run.table.with(run.update->commands()));
-  run.dispatcher = std::make_unique<Dispatcher>(*run.commands, run.app);
+  run.page_events = std::make_unique<PageEvents>(run_on_main_thread);
+  run.session =
+      std::make_unique<Session>(run.table, run.app, run.page_events.get(), run.update->commands());
   run.bridge = std::make_unique<BridgeHost>(
-      *run.dispatcher, *run.update,
+      run.session->dispatcher(), *run.page_events, *run.update,
       page_config(run.config.services, run.update->updates_from_system()));
-  run.app.events = run.bridge.get();
   run.context = create_web_context(run);
   run.windows = Windows::create(run.application, run.context, *run.bridge, run.config,
                                 [&run] { on_main_close(run); });
@@ -181,7 +183,7 @@ void set_up(Running& run) {
       bus, run.config.identity.identifier, run.config.identity.name, run.config.window_icon,
       {[&run] { run.windows->show_mini_in_corner(); },
        [&run](const std::string& entry) { on_tray_menu(run, entry); },
-       [&run](bool hosted) { run.bridge->emit(kTrayHostEvent, std::nullopt, hosted); }});
+       [&run](bool hosted) { run.app.events.emit(kTrayHostEvent, std::nullopt, hosted); }});
   if (!tray) {
     run.fatal = tray.error();
     g_application_quit(G_APPLICATION(run.application));
@@ -226,10 +228,9 @@ int run_desktop_shell(const CommandTable& table, AppContext& app, BeforeRestart 
 
   int status = g_application_run(G_APPLICATION(run.application), 0, nullptr);
 
-  if (run.dispatcher) run.dispatcher->wait_idle();
-  run.update.reset();  // once no command of its own runs
+  run.session.reset();  // the calls in flight answer, then the backend's events stop here
+  run.update.reset();   // once no command of its own runs
   app.windows = nullptr;
-  app.events = nullptr;
   run.notifications.reset();
   run.mpris.reset();
   run.tray.reset();

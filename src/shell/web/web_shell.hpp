@@ -16,7 +16,8 @@ namespace ondalume::web {
 
 class WebShell {
  public:
-  // While the shell exists it is `app.events`. An update's restart runs `before_restart` first.
+  // While the shell exists the backend's events go to its pages. An update's restart runs
+  // `before_restart` first.
   WebShell(const CommandTable& table, AppContext& app, BeforeRestart before_restart);
   // The same with an updater of other settings instead of the shipped one (for tests).
   WebShell(const CommandTable& table, AppContext& app, update::UpdaterSettings updater,

@@ -45,7 +45,7 @@ TEST(StdioMode, ALineNestedTooDeepIsRefusedAndTheBridgeKeepsGoing) {
   ASSERT_EQ(lines.size(), 3u) << run.out.substr(0, 200);
   for (int i : {0, 1})
     EXPECT_EQ(lines[i],
-              (nlohmann::json{{"id", nullptr}, {"err", "linha invalida: JSON aninhado demais"}}));
+              (nlohmann::json{{"id", nullptr}, {"err", "pedido inválido: JSON aninhado demais"}}));
   EXPECT_EQ(lines[2], (nlohmann::json{{"id", 3}, {"ok", nullptr}}));
 }
 
@@ -82,7 +82,7 @@ TEST(StdioMode, AnswersAndEventsWriteTheirMembersInTheDocumentedOrder) {
             "{\"event\":\"mini-player-action\",\"target\":\"main\",\"payload\":{\"action\":"
             "\"toggle\",\"value\":null}}\n"
             "{\"id\":2,\"ok\":null}\n"
-            "{\"id\":3,\"err\":\"chamada invalida: falta o campo cmd\"}\n");
+            "{\"id\":3,\"err\":\"pedido inválido: falta o campo cmd\"}\n");
 }
 
 TEST(CommandLine, UnknownOptionsAndUnreadableEndpointFilesStopTheProgram) {

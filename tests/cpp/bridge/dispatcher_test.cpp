@@ -22,7 +22,10 @@ std::atomic<int> trims_run{0};
 
 CommandTable test_table() {
   return CommandTable({
-      {"trim_like", CommandMode::Sync,
+      {"trim_like",
+       CommandMode::Sync,
+       {required("inputPath", ArgType::Text), required("startSeconds", ArgType::Number),
+        required("endSeconds", ArgType::Number)},
        [](AppContext&, const Args& a) {
          auto path = a.string("inputPath");
          auto start = a.number("startSeconds");
@@ -30,14 +33,18 @@ CommandTable test_table() {
          ++trims_run;
          return Reply::success({{"path", path}, {"length", end - start}});
        }},
-      {"optional_value", CommandMode::Sync,
+      {"optional_value",
+       CommandMode::Sync,
+       {required("action", ArgType::Text), optional("value", ArgType::Number)},
        [](AppContext&, const Args& a) {
          auto action = a.string("action");
          auto value = a.optional_number("value");
          return Reply::success(
              {{"action", action}, {"value", value ? nlohmann::json(*value) : nullptr}});
        }},
-      {"failing", CommandMode::Sync,
+      {"failing",
+       CommandMode::Sync,
+       {},
        [](AppContext&, const Args&) { return Reply::failure("Falhou: causa"); }},
   });
 }
@@ -131,7 +138,7 @@ TEST(Dispatcher, AsyncCallsReturnAtOnceAndRunTogether) {
   std::condition_variable cv;
   int started = 0;
   CommandTable table(
-      {{"gather", CommandMode::Async, [&](AppContext&, const Args&) {
+      {{"gather", CommandMode::Async, {}, [&](AppContext&, const Args&) {
           std::unique_lock lock(m);
           ++started;
           cv.notify_all();
@@ -167,9 +174,10 @@ TEST(Dispatcher, SerialCallsRunOneAtATimeInCallOrderWhileTheCallerGoesOn) {
     --running;
     return go_on ? Reply::success(n) : Reply::failure("never let go");
   };
-  CommandTable table({{"serial", CommandMode::Serial, serial},
-                      {"instant", CommandMode::Sync,
-                       [](AppContext&, const Args&) { return Reply::success(true); }}});
+  CommandTable table({{"serial", CommandMode::Serial, {required("n", ArgType::Number)}, serial},
+                      {"instant", CommandMode::Sync, {}, [](AppContext&, const Args&) {
+                         return Reply::success(true);
+                       }}});
   AppContext app;
   Dispatcher d(table, app);
   constexpr int kCalls = 8;
@@ -194,9 +202,11 @@ TEST(Dispatcher, SerialCallsRunOneAtATimeInCallOrderWhileTheCallerGoesOn) {
 TEST(Dispatcher, SerialCallsRunAgainAfterTheQueueRanDryAndAsyncOnesEndBeforeTheDispatcher) {
   std::atomic<int> answered{0};
   std::atomic<bool> slow_ended{false};
-  CommandTable table({{"serial", CommandMode::Serial,
+  CommandTable table({{"serial",
+                       CommandMode::Serial,
+                       {},
                        [](AppContext&, const Args&) { return Reply::success(true); }},
-                      {"slow", CommandMode::Async, [&](AppContext&, const Args&) {
+                      {"slow", CommandMode::Async, {}, [&](AppContext&, const Args&) {
                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
                          slow_ended = true;
                          return Reply::success(true);

@@ -1,26 +1,35 @@
 #include "core/task_threads.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Reaps until no more than `count` threads are held; gives up after a generous while, so a
-// thread that is never joined fails the test instead of hanging it.
-bool reaped_down_to(ondalume::TaskThreads& threads, std::size_t count) {
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  for (;;) {
-    threads.reap();
-    if (threads.held() <= count) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
+// The process's address space in KiB: each thread not joined yet keeps its stack mapped.
+long address_space_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+long stack_kib() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  std::size_t size = 0;
+  pthread_attr_getstacksize(&attributes, &size);
+  pthread_attr_destroy(&attributes);
+  return static_cast<long>(size / 1024);
 }
 
 }  // namespace
@@ -40,26 +49,29 @@ TEST(TaskThreads, ATaskStillRunningWhenTheOwnerGoesIsWaitedFor) {
   EXPECT_TRUE(ended);
 }
 
-TEST(TaskThreads, EndedTasksAreJoinedWhileOthersRunAndNewStartsJoinThemToo) {
+// start() joins the threads whose task has ended, while a task that still runs is kept: a long
+// run of short tasks beside a long one never piles up threads (and their stacks).
+TEST(TaskThreads, EndedTasksAreJoinedAsNewOnesStartWhileOthersRun) {
   ondalume::TaskThreads threads;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  threads.start([released] { released.wait(); });
-  std::promise<void> quick_ran;
-  threads.start([&quick_ran] { quick_ran.set_value(); });
-  quick_ran.get_future().wait();
-  ASSERT_TRUE(reaped_down_to(threads, 1)) << "an ended task's thread was never joined";
-  EXPECT_EQ(threads.held(), 1u);  // the one still running is kept
-
-  // start() joins ended threads as well: a run of short tasks never piles up threads.
-  for (int i = 0; i < 50; ++i) {
+  std::atomic<bool> long_ended{false};
+  threads.start([released, &long_ended] {
+    released.wait();
+    long_ended = true;
+  });
+  constexpr int kTasks = 100;
+  const long before = address_space_kib();
+  for (int i = 0; i < kTasks; ++i) {
     std::promise<void> ran;
     threads.start([&ran] { ran.set_value(); });
     ran.get_future().wait();
   }
-  EXPECT_LT(threads.held(), 50u);
+  const long grown = address_space_kib() - before;
+  EXPECT_LT(grown, kTasks / 4 * stack_kib()) << "ended tasks' threads were not joined";
+  EXPECT_FALSE(long_ended);
 
   release.set_value();
   threads.join_all();
-  EXPECT_EQ(threads.held(), 0u);
+  EXPECT_TRUE(long_ended);
 }

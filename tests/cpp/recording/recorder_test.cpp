@@ -42,6 +42,17 @@ class StandInRecorder : public ::testing::Test {
   std::optional<ScopedEnv> program_;
 };
 
+}  // namespace
+
+// A slot left broken by a fault under its lock, which no test can cause on purpose.
+namespace ondalume {
+struct RecorderTestAccess {
+  static void break_slot(RecorderState& state) { state.broken_ = true; }
+};
+}  // namespace ondalume
+
+namespace {
+
 bool becomes_idle(RecorderState& state) {
   for (int i = 0; i < 100; ++i) {
     if (!is_recording(state)) return true;
@@ -124,10 +135,10 @@ TEST_F(StandInRecorder, WhileAStopWaitsForFfmpegTheRecorderStillAnswersAndStarts
 TEST_F(StandInRecorder, AFfmpegThatEndsByItselfIsReportedOnceAndTheNextStartWorks) {
   std::vector<FinishedRecording> reports;
   std::mutex reported;
-  state.on_finished = [&](const FinishedRecording& finished) {
+  state.set_on_finished([&](const FinishedRecording& finished) {
     std::lock_guard lock(reported);
     reports.push_back(finished);
-  };
+  });
   use(StandIn().creating_output().failing(
       1, "[http @ 0x55d5] HTTP error 404\nServer returned 404 Not Found\n"));
   auto first = start();
@@ -188,7 +199,7 @@ TEST_F(StandInRecorder, AddressesThatAreNotHttpAreRefusedBeforeAnythingIsCreated
 
 TEST_F(StandInRecorder, ABrokenLockRefusesStartAndStopAndCountsAsRecording) {
   use(StandIn().waiting_for_q());
-  state.broken = true;
+  RecorderTestAccess::break_slot(state);
   EXPECT_EQ(start().error(), text::kRecorderBusy);
   EXPECT_EQ(stop_recording(state).error(), text::kRecorderBusy);
   EXPECT_TRUE(is_recording(state));

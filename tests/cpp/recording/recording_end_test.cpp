@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -263,14 +264,19 @@ TEST(RecordingFolderRule, OnlyRecordingsInKnownFoldersCanBeDeletedOrCut) {
 
 namespace {
 
-// The recordings folder on a tmpfs mounted for the test (root only).
+// The recordings folder on a tmpfs mounted for the test. Mounting needs root: run as another
+// user, these tests are skipped, and ctest lists them as not run. Run as root, a mount that
+// fails is a failure, not a skip.
 class TmpfsDisk : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk (tmpfs)";
+  }
   void mount_disk(int megabytes) {
     fs::create_directory(disk());
     const std::string options = "size=" + std::to_string(megabytes) + "m";
-    if (::mount("ondalume-test", disk().c_str(), "tmpfs", 0, options.c_str()) != 0)
-      GTEST_SKIP() << "mounting a tmpfs needs root (CAP_SYS_ADMIN): " << std::strerror(errno);
+    ASSERT_EQ(::mount("ondalume-test", disk().c_str(), "tmpfs", 0, options.c_str()), 0)
+        << "mounting a tmpfs as root: " << std::strerror(errno);
     mounted_ = true;
   }
   void TearDown() override {
@@ -291,8 +297,7 @@ class TmpfsDisk : public ::testing::Test {
 }  // namespace
 
 TEST_F(TmpfsDisk, AStartNeedsOneHundredMegabytesFree) {
-  mount_disk(60);
-  if (!mounted_) return;
+  ASSERT_NO_FATAL_FAILURE(mount_disk(60));
   StdioProgram ondalume({{"ONDALUME_FFMPEG", ""}});
   auto refused =
       ondalume.call(1, "start_recording", start_args("http://127.0.0.1:9/", disk() / "rec"));
@@ -308,8 +313,7 @@ TEST_F(TmpfsDisk, AStartNeedsOneHundredMegabytesFree) {
 }
 
 TEST_F(TmpfsDisk, ARecordingThatBringsTheDiskUnderTwentyMegabytesIsFinishedCleanly) {
-  mount_disk(110);
-  if (!mounted_) return;
+  ASSERT_NO_FATAL_FAILURE(mount_disk(110));
   Mp3StreamServer radio(tone(dir), 128);
   StdioProgram ondalume({{"ONDALUME_FFMPEG", ""}});
   auto started = ondalume.call(1, "start_recording", start_args(radio.url(), disk() / "rec"));

@@ -46,7 +46,6 @@ class KeptWindowCalls : public WindowHost {
 
 class MiniPlayerAction : public ::testing::Test {
  protected:
-  MiniPlayerAction() { app_.events = &events_; }
   Reply call(const nlohmann::json& args) {
     Dispatcher dispatcher(table_, app_);
     Reply reply;
@@ -56,6 +55,7 @@ class MiniPlayerAction : public ::testing::Test {
   CommandTable table_ = build_command_table();
   AppContext app_;
   KeptEvents events_;
+  EventRoute::Attachment attached_ = app_.events.attach(events_);
 };
 
 }  // namespace

@@ -739,10 +739,10 @@ TEST_F(ServedShellLimits, DeeplyNestedBodiesAreRefusedBeforeTheyBecomeValues) {
   } cases[] = {
       {"arguments 100,000 deep", "/__ondalume/invoke",
        R"({"cmd":"get_top_songs","args":)" + nested(100'000) + "}", 400,
-       R"({"err":"pedido invalido: JSON aninhado demais"})"},
+       R"({"err":"pedido inválido: JSON aninhado demais"})"},
       {"a payload 100,000 deep", "/__ondalume/emit",
        R"({"target":"main","event":"x","payload":)" + nested(100'000) + "}", 400,
-       "pedido invalido: JSON aninhado demais"},
+       "pedido inválido: JSON aninhado demais"},
       {"arguments 60 deep", "/__ondalume/invoke",
        R"({"cmd":"nenhum","args":{"a":)" + nested(60) + "}}", 200,
        R"({"err":"comando nenhum nao encontrado"})"},

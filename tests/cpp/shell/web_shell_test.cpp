@@ -202,7 +202,7 @@ TEST_F(WebShellTest, EventsReachOnlyThePagesOfTheirWindow) {
       "");
 
   // An event for every window arrives after those, so each page has seen all it will.
-  app_.events->emit("tray-toggle-playback", std::nullopt, nullptr);
+  app_.events.emit("tray-toggle-playback", std::nullopt, nullptr);
   auto main_seen = main_page->read_until("tray-toggle-playback");
   auto mini_seen = mini_page->read_until("tray-toggle-playback");
   EXPECT_EQ(main_seen.find("mini-player-state"), std::string::npos);
@@ -214,6 +214,20 @@ TEST_F(WebShellTest, EventsReachOnlyThePagesOfTheirWindow) {
                                     nlohmann::json::array({"mini", "x"})})
     EXPECT_EQ(post("/__ondalume/emit", bad).status, 400) << bad;
   EXPECT_EQ(get("/__ondalume/events?label=desktop").status, 400);
+}
+
+// Each event carries its window's number, so a browser that connects again (it names the last
+// one it had in Last-Event-ID) gets what came after it, and nothing twice.
+TEST_F(WebShellTest, AnEventStreamThatConnectsAgainGetsTheEventsAfterTheLastItHad) {
+  auto first = listen_as("main");
+  app_.events.emit("one", std::nullopt, 1);
+  app_.events.emit("two", std::nullopt, 2);
+  EXPECT_NE(first->read_until("id: 2\ndata: {\"event\":\"two\",\"payload\":2}\n\n"), "");
+  OpenConnection again(shell_.port(),
+                       request("GET", "/__ondalume/events?label=main", "Last-Event-ID: 1\r\n"));
+  const std::string seen = again.read_until("\"two\"");
+  EXPECT_NE(seen, "");
+  EXPECT_EQ(seen.find("\"one\""), std::string::npos);
 }
 
 TEST_F(WebShellTest, APageEventReachesTheOtherWindowInThePagesOwnMemberOrder) {
@@ -239,7 +253,7 @@ TEST_F(WebShellTest, APageEventReachesTheOtherWindowInThePagesOwnMemberOrder) {
   EXPECT_NE(mini_page->read_until(object_of(kWidestRelayedObject) + "}"), "");
   auto refused = emit("too-wide", R"({"a":)" + object_of(kWidestRelayedObject + 1) + "}");
   EXPECT_EQ(refused.status, 400);
-  EXPECT_EQ(refused.body, "pedido invalido: objeto JSON com membros demais");
+  EXPECT_EQ(refused.body, "pedido inválido: objeto JSON com membros demais");
 }
 
 class WebShellFiles : public WebShellTest {

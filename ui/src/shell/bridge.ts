@@ -3,6 +3,7 @@
 // without it the UI is an ordinary web page running as a demonstration.
 
 import type { CommandArgsParam, CommandName, CommandResult } from './commands';
+import type { EventName, EventPayload } from './events';
 
 export type WindowLabel = 'main' | 'mini';
 
@@ -118,13 +119,20 @@ export async function invoke<C extends CommandName>(cmd: C, ...[args]: CommandAr
   return (await requireShell(cmd).invoke(cmd, args ?? {})) as CommandResult<C>;
 }
 
-/** Subscribes when the shell exists; outside it the subscription is a no-op. */
+/**
+ * Subscribes when the shell exists; outside it the subscription is a no-op. An event of the map
+ * (events.ts) gives its callback the payload's type.
+ */
+export async function listen<E extends EventName>(event: E, cb: (payload: EventPayload<E>) => void): Promise<() => void>;
+export async function listen<T = unknown>(event: string, cb: (payload: T) => void): Promise<() => void>;
 export async function listen<T = unknown>(event: string, cb: (payload: T) => void): Promise<() => void> {
   const s = shell();
   if (!s) return () => {};
   return s.listen(event, (p) => cb(p as T));
 }
 
+export async function emitTo<E extends EventName>(label: WindowLabel, event: E, payload: EventPayload<E>): Promise<void>;
+export async function emitTo(label: WindowLabel, event: string, payload: unknown): Promise<void>;
 export async function emitTo(label: WindowLabel, event: string, payload: unknown): Promise<void> {
   const s = shell();
   if (!s) return;

@@ -3,6 +3,7 @@
 // and the mini window. Every member is optional: an older shell or a browser has none.
 
 import type { ShellBridge } from './bridge';
+import type { EventName } from './events';
 
 export interface ShellFacts {
   /** the real folder a relative recordings setting means, e.g. "~/Downloads/Ondalume" */
@@ -18,7 +19,7 @@ export interface DesktopWindows {
   showMiniPlayer?(): Promise<void>;
 }
 
-export const TRAY_HOST_EVENT = 'tray-host-changed';
+export const TRAY_HOST_EVENT = 'tray-host-changed' satisfies EventName;
 
 type DesktopShell = ShellBridge & DesktopWindows & { config?: ShellFacts };
 

@@ -1,4 +1,4 @@
-#include "lookups/http_stream.hpp"
+#include "http/stream_get.hpp"
 
 namespace ondalume {
 
