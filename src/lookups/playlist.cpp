@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "http/user_agent.hpp"
 #include "http/stream_get.hpp"
+#include "http/user_agent.hpp"
 
 namespace ondalume {
 
