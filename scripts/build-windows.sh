@@ -79,11 +79,16 @@ build_dependency() {
   mkdir -p "$work"
   (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>&1 ||
     apt-get source -q "$package=$version")
-  (cd "$work"/"$package"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1 || {
+  # The recipe stops at its first failing command (set -e holds only outside a condition).
+  set +e
+  (set -e && cd "$work"/"$package"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1
+  local status=$?
+  set -e
+  if [ $status != 0 ]; then
     tail -n 40 "$cache/$name.log" >&2
     echo "building $name failed; the whole log: $cache/$name.log" >&2
     exit 1
-  }
+  fi
   rm -rf "$work"
   echo "$name $version: $(($(date +%s) - started)) s, $(du -sh "$prefix" | cut -f1)" |
     tee "$prefix/.complete"
@@ -131,12 +136,13 @@ build_ffmpeg() {
     --enable-encoder=libmp3lame,pcm_s16le --enable-indev=lavfi \
     --enable-filter=aresample,aformat,anull,atrim,abuffer,abuffersink,sine,anullsrc \
     --extra-cflags="-I${prefix_lame}/include" --extra-ldflags="-L${prefix_lame}/lib -static"
-  make -j"$jobs" ffmpeg
+  make -j"$jobs" ffmpeg.exe
   mkdir -p "$1/bin"
   cp ffmpeg.exe "$1/bin/"
 }
 
 build_sodium() {
+  autoreconf -fi  # Debian's source has no configure script
   ./configure --host=x86_64-w64-mingw32 --prefix="$1" --disable-shared --enable-static
   make -j"$jobs"
   make install
@@ -164,8 +170,20 @@ build_dependency utf8proc utf8proc
 build_dependency googletest googletest
 rm -rf "$cache/work"
 
+# nlohmann-json is headers only, but its CMake files sit under /usr, where a cross-build must
+# not look (it would find Linux's headers too): a copy of both in a folder of its own.
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+prefix_json=$cache/nlohmann-json-${json_version//[:+~]/_}
+if [ ! -f "$prefix_json/.complete" ]; then
+  rm -rf "$prefix_json"
+  mkdir -p "$prefix_json/include" "$prefix_json/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix_json/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix_json/share/cmake/"
+  touch "$prefix_json/.complete"
+fi
+
 # --- The project: as scripts/build.sh builds it, with the toolchain file and no UI ---------
-prefixes="$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$prefix_utf8proc;$prefix_googletest"
+prefixes="$prefix_json;$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$prefix_utf8proc;$prefix_googletest"
 echo "$prefixes" >"$cache/prefixes.txt"  # for the `windows` CMake preset
 ONDALUME_SKIP_UI=1 scripts/build.sh "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
   -DONDALUME_WINDOWS_PREFIXES="$prefixes" -DONDALUME_FFMPEG_EXE="$prefix_ffmpeg/bin/ffmpeg.exe" "$@"
