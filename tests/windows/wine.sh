@@ -10,4 +10,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-exec wine64 "$@"
+exec wine "$@"  # Debian's wine runs 64-bit programs (wine64 is its loader package)
