@@ -31,9 +31,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static archives only: the programs then need no DLL besides the system's own.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# -s: the debugging information is DWARF, of no use to Windows' debuggers, and twelve times
+# the program's size.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")
 # FindZLIB would take the import library libz.dll.a (its name ends in .a too).
 set(ZLIB_LIBRARY /usr/${mingw_triplet}/lib/libz.a CACHE FILEPATH "")
+set(ZLIB_LIBRARY_RELEASE /usr/${mingw_triplet}/lib/libz.a CACHE FILEPATH "")
 
 # The test programs run under Wine on Linux: ctest starts each through tests/windows/wine.sh.
 get_filename_component(ondalume_source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)

@@ -24,10 +24,20 @@ def rss_mb(pattern):
     return float("nan")
 
 
+def wine_path(path):
+    """A Linux path as the Windows program under Wine names it (drive Z: is the root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def linux_path(path):
+    return path[2:].replace("\\", "/") if path.startswith("Z:") else path
+
+
 class Program:
-    def __init__(self, name, command, folder):
-        self.name, self.folder, self.next_id = name, folder, 0
+    def __init__(self, name, command, folder, outside=lambda path: path):
+        self.name, self.next_id = name, 0
         os.makedirs(folder)
+        self.folder = outside(folder)  # as the program names it
         self.process = subprocess.Popen(command + ["--stdio"], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE)
 
@@ -52,7 +62,8 @@ class Program:
 
 
 programs = [
-    ("wine", Program("wine", [wine, windows], os.path.join(work, "Gravações Ação wine")),
+    ("wine", Program("wine", [wine, windows], os.path.join(work, "Gravações Ação wine"),
+                     wine_path),
      "ondalume.exe --stdio"),
     ("linux", Program("linux", [linux], os.path.join(work, "Gravações Ação linux")),
      f"{linux} --stdio"),
@@ -80,19 +91,20 @@ for name, program, _ in programs:
     program.call("stop_recording")
     seconds = float(subprocess.run(
         ["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-         files[name]], capture_output=True, text=True, check=True).stdout)
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", files[name], "-f", "null", "-"],
-                             capture_output=True, text=True)
-    print(f"{name}: {os.path.basename(files[name])}: {seconds:.1f} s of audio, "
-          f"{os.path.getsize(files[name]) / 1e6:.1f} MB, decoder errors: "
+         linux_path(files[name])], capture_output=True, text=True, check=True).stdout)
+    decoded = subprocess.run(
+        ["ffmpeg", "-v", "error", "-i", linux_path(files[name]), "-f", "null", "-"],
+        capture_output=True, text=True)
+    print(f"{name}: {files[name]}: {seconds:.1f} s of audio, "
+          f"{os.path.getsize(linux_path(files[name])) / 1e6:.1f} MB, decoder errors: "
           f"{len(decoded.stderr.splitlines())}")
     begin = time.monotonic()
     cut, _ = program.call("trim_recording", inputPath=files[name], startSeconds=10.0,
                           endSeconds=70.0, songTitle="Canção de Teste")
     took = time.monotonic() - begin
-    print(f"{name}: cut of 60 s in {took:.2f} s -> {os.path.basename(cut)}")
+    print(f"{name}: cut of 60 s in {took:.2f} s -> {cut}")
     listed, raw = program.call("list_recordings", outputDir=program.folder)
     crlf = raw.endswith(b"\r\n")
-    print(f"{name}: list_recordings of '{os.path.basename(program.folder)}': "
+    print(f"{name}: list_recordings of '{program.folder}': "
           f"{[entry['name'] for entry in listed]} (line ends in CRLF: {crlf})")
     program.close()
