@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the C++ tests (plain and under
-# AddressSanitizer + UndefinedBehaviorSanitizer), a short libFuzzer run over the parsers of
-# outside input, the UI's unit tests, the recorder against a real icecast2 server, and the
-# browser and desktop end-to-end tests. Artefacts (screenshots, logs) go to artifacts/.
+# Installs what is missing, builds, and runs every test: the C++ tests (plain, under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and cross-built for Windows under Wine), a
+# short libFuzzer run over the parsers of outside input, the UI's unit tests, the recorder
+# against a real icecast2 server, and the browser and desktop end-to-end tests. Artefacts (screenshots, logs) go to artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ONDALUME_ARTIFACTS="$PWD/artifacts"
@@ -23,6 +23,9 @@ ONDALUME_SKIP_UI=1 scripts/build.sh build-asan -DONDALUME_SANITIZE=ON -DCMAKE_BU
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
   ctest --output-on-failure -j 2 --timeout 900)
+
+echo "== Windows: the backend cross-built with mingw-w64, its C++ tests under Wine"
+tests/windows/run.sh build-windows
 
 echo "== Fuzzing the parsers of outside input (libFuzzer, 30 s per target)"
 scripts/fuzz.sh 30

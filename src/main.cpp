@@ -11,6 +11,7 @@
 #include "cli/shell_programs.hpp"
 #include "cli/stdio_mode.hpp"
 #include "platform/display.hpp"
+#include "platform/program.hpp"
 #ifdef ONDALUME_WEB_SHELL
 #include "shell/web/web_shell.hpp"
 #endif
@@ -71,8 +72,15 @@ int run_mode(const Launch& launch) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  auto options = parse_options(argc, argv);
+int main(int argc, char** system_argv) {
+  // From here on every argument is UTF-8 and the standard streams carry bytes as written
+  // (`--stdio` lines end in LF on every system).
+  std::vector<std::string> arguments = utf8_arguments(argc, system_argv);
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  use_binary_standard_streams();
+  auto options = parse_options(static_cast<int>(arguments.size()), argv.data());
   if (!options) {
     std::cerr << "ondalume: " << options.error() << "\n";
     return 2;
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
     app.endpoints = endpoints.value();
   }
   const CommandTable table = build_command_table();
-  const int code = run_mode(Launch{options.value(), table, app, argv});
+  const int code = run_mode(Launch{options.value(), table, app, argv.data()});
   // Whichever mode ran, what the backend still has running (a recording) ends cleanly here.
   shutdown_backend(app);
   return code;

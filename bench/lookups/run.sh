@@ -12,5 +12,5 @@ trap 'rm -rf "$work"' EXIT
 
 c++ -O2 -std=c++20 -Isrc -I"$build/generated" -Itests/cpp bench/lookups/lookups_bench.cpp \
   tests/cpp/support/test_server.cpp "$build/libondalume_lookups.a" "$build/libondalume_base.a" \
-  $(pkg-config --libs libcurl icu-uc icu-i18n glib-2.0) -pthread -o "$work/lookups_bench"
+  $(pkg-config --libs libcurl libutf8proc glib-2.0) -pthread -o "$work/lookups_bench"
 "$work/lookups_bench" "$PWD/$build/ondalume"

@@ -24,7 +24,7 @@ c++ -O2 -std=c++20 -Itests/cpp bench/metadata/icy_serve.cpp tests/cpp/support/ic
 c++ -O2 -std=c++20 bench/metadata/floor_reader.cpp -o "$work/floor_reader"
 c++ -O2 -std=c++20 -Isrc -I"$build/generated" bench/metadata/reader_alone.cpp \
   "$build/libondalume_lookups.a" "$build/libondalume_base.a" \
-  $(pkg-config --libs libcurl icu-uc) -pthread -o "$work/reader_alone"
+  $(pkg-config --libs libcurl libutf8proc) -pthread -o "$work/reader_alone"
 # 192 kbit/s CBR MP3 is 24,000 bytes/s: the stream plays in real time.
 ffmpeg -v error -f lavfi -i sine=frequency=440:duration=30 -ac 2 -ar 44100 -b:a 192k "$work/tone.mp3"
 

@@ -2,6 +2,7 @@
 
 #include "context/app_context.hpp"
 #include "context/mini_player.hpp"
+#include "core/utf8_path.hpp"
 #include "lookups/daily_ranking.hpp"
 #include "lookups/playlist.hpp"
 #include "lookups/song_cover.hpp"
@@ -28,8 +29,7 @@ CommandTable build_command_table() {
          auto output_dir = a.string("outputDir");
          auto started = start_recording(app.recorder, radio_name, stream_url.value(), output_dir,
                                         app.ffmpeg_places);
-         if (started)
-           app.recording_folders.remember(std::filesystem::path(started.value()).parent_path());
+         if (started) app.recording_folders.remember(path_from_utf8(started.value()).parent_path());
          if (started) app.song_markers.begin(started.value(), stream_url.value());
          return to_reply(std::move(started));
        }},

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/build_settings.hpp"
+#include "core/utf8_path.hpp"
 
 namespace ondalume {
 
@@ -23,7 +24,7 @@ Endpoints default_endpoints() {
 }
 
 Result<Endpoints> load_endpoints_file(const std::string& path, Endpoints base) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path_from_utf8(path), std::ios::binary);
   if (!in) return fail("Nao foi possivel ler o arquivo de enderecos " + path);
   std::stringstream text;
   text << in.rdbuf();

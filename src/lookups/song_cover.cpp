@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/build_settings.hpp"
+#include "core/utf8_path.hpp"
 #include "lookups/atomic_file.hpp"
 #include "lookups/chart_feed.hpp"
 #include "lookups/chart_history.hpp"
@@ -200,7 +201,7 @@ Result<std::optional<fs::path>> musicbrainz_cover(HttpClient& client, const Endp
 
 SongCoverResult granted(const fs::path& file, bool from_cache, AssetScope& assets) {
   assets.grant(file);
-  return {file.string(), from_cache};
+  return {utf8_of_path(file), from_cache};
 }
 
 }  // namespace
@@ -240,7 +241,8 @@ Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_a
   const std::string key = cover_key(artist, title);
   const fs::path dir = cover_cache_dir();
   if (!dir.is_absolute())
-    return fail(msg::kLocate + ("a pasta de dados do usuario nao e absoluta: " + dir.string()));
+    return fail(msg::kLocate +
+                ("a pasta de dados do usuario nao e absoluta: " + utf8_of_path(dir)));
   std::error_code error;
   fs::create_directories(dir, error);
   if (error) return fail(msg::kCreate + error.message());

@@ -23,6 +23,17 @@ std::optional<std::filesystem::path> executable_dir();
 // system cannot tell.
 std::vector<std::string> program_arguments();
 
+// The arguments `main` received, as UTF-8 (Windows hands `main` the ANSI code page's, which
+// cannot hold most text).
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// The value of an environment variable as UTF-8; nothing when it is unset or (on Windows)
+// not valid Unicode.
+std::optional<std::string> environment_variable(const char* name);
+
+// The standard streams carry bytes exactly as written: no CRLF for LF on Windows.
+void use_binary_standard_streams();
+
 // Descriptors this process holds besides its standard streams are not handed to a program
 // it becomes: a listening socket kept open would stop the new program from taking its port
 // again. They stay usable here if becoming the other program fails.

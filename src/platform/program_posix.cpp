@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,18 @@ std::vector<std::string> program_arguments() {
   }
   return args;
 }
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+void use_binary_standard_streams() {}
 
 void keep_descriptors_from_next_program() {
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);

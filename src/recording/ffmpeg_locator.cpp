@@ -1,11 +1,21 @@
 #include "recording/ffmpeg_locator.hpp"
 
-#include <cstdlib>
+#include <vector>
 
 #include "platform/program.hpp"
 #include "recording/file_names.hpp"
 
 namespace ondalume {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kFfmpegFileName = "ffmpeg.exe";
+#else
+constexpr const char* kFfmpegFileName = "ffmpeg";
+#endif
+
+}  // namespace
 
 FfmpegPlaces default_ffmpeg_places() {
   FfmpegPlaces places;
@@ -16,12 +26,17 @@ FfmpegPlaces default_ffmpeg_places() {
 }
 
 std::string find_ffmpeg(const FfmpegPlaces& places) {
-  if (const char* chosen = std::getenv("ONDALUME_FFMPEG");
-      chosen && is_valid_utf8(chosen) && names_regular_file(chosen))
-    return chosen;
-  for (const auto& folder : {places.resource_dir, places.executable_dir}) {
-    if (folder && names_regular_file(*folder / "ffmpeg")) return (*folder / "ffmpeg").string();
-  }
+  if (auto chosen = environment_variable("ONDALUME_FFMPEG");
+      chosen && is_valid_utf8(*chosen) && names_regular_file(path_from_utf8(*chosen)))
+    return *chosen;
+  std::vector<std::filesystem::path> candidates;
+  for (const auto& folder : {places.resource_dir, places.executable_dir})
+    if (folder) candidates.push_back(*folder / kFfmpegFileName);
+#ifdef _WIN32
+  candidates.emplace_back("C:\\ffmpeg\\bin\\ffmpeg.exe");  // where FFmpeg's guides unpack it
+#endif
+  for (const auto& candidate : candidates)
+    if (names_regular_file(candidate)) return utf8_of_path(candidate);
   return "ffmpeg";
 }
 

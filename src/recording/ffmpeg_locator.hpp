@@ -19,8 +19,9 @@ struct FfmpegPlaces {
 FfmpegPlaces default_ffmpeg_places();
 
 // The first existing regular file among $ONDALUME_FFMPEG (verbatim, when it is valid
-// UTF-8), <resource folder>/ffmpeg and <executable folder>/ffmpeg; else "ffmpeg", which the
-// start looks up through PATH. Never fails: a missing FFmpeg shows when the start fails.
+// UTF-8), <resource folder>/ffmpeg and <executable folder>/ffmpeg (ffmpeg.exe on Windows, and
+// there C:\ffmpeg\bin\ffmpeg.exe last); else "ffmpeg", which the start looks up through PATH.
+// Never fails: a missing FFmpeg shows when the start fails.
 std::string find_ffmpeg(const FfmpegPlaces& places);
 
 }  // namespace ondalume

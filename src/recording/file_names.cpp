@@ -1,10 +1,8 @@
 #include "recording/file_names.hpp"
 
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <cctype>
 
+#include "platform/local_time.hpp"
 #include "text/song_text.hpp"
 
 namespace ondalume {
@@ -16,31 +14,13 @@ std::string with_cause(std::string_view prefix, std::string_view cause) {
   return text;
 }
 
-std::string valid_utf8(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
-  std::string text;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
-      .toUTF8String(text);
-  return text;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  int32_t length = static_cast<int32_t>(bytes.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 bool names_regular_file(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
 bool has_mp3_extension(const std::filesystem::path& path) {
-  const std::string name = path.filename().native();
+  const std::string name = utf8_of_path(path.filename());
   auto dot = name.rfind('.');
   if (dot == std::string::npos || name.size() - dot != 4) return false;
   std::string lower;
@@ -50,25 +30,20 @@ bool has_mp3_extension(const std::filesystem::path& path) {
 }
 
 std::string name_stem(const std::filesystem::path& path) {
-  const std::string name = path.filename().native();
+  const std::string name = utf8_of_path(path.filename());
   return name.substr(0, name.rfind('.'));
 }
 
 std::string safe_name_part(std::string_view raw) {
   static constexpr std::u32string_view kReserved = U"<>:\"/\\|?*";
-  icu::UnicodeString name =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(raw.data(), static_cast<int32_t>(raw.size())));
-  icu::UnicodeString safe;
-  for (int32_t i = 0; i < name.length();) {
-    UChar32 c = name.char32At(i);
-    i += U16_LENGTH(c);
+  std::string safe;
+  for (std::size_t at = 0; at < raw.size();) {
+    const char32_t c = read_code_point(raw, at).value;
     bool control = c < 32 || (c >= 127 && c <= 159);
-    bool reserved = kReserved.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
-    safe.append(control || reserved ? UChar32('_') : c);
+    bool reserved = kReserved.find(c) != std::u32string_view::npos;
+    append_utf8(safe, control || reserved ? U'_' : c);
   }
-  std::string text;
-  safe.toUTF8String(text);
-  text = trim_unicode_space(text);
+  std::string text = trim_unicode_space(safe);
   while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
   return text;
 }
@@ -79,8 +54,7 @@ std::string station_part(std::string_view radio_name) {
 }
 
 std::string local_time_text(std::time_t time, const char* pattern) {
-  std::tm local{};
-  localtime_r(&time, &local);
+  const std::tm local = ondalume::local_time(time);
   char text[64];
   std::strftime(text, sizeof text, pattern, &local);
   return text;
@@ -94,7 +68,7 @@ std::optional<std::filesystem::path> first_free_mp3(const std::filesystem::path&
                                                     const std::string& stem,
                                                     const std::function<std::string(int)>& suffix) {
   for (int i = 1; i <= 9999; ++i) {
-    auto candidate = folder / (stem + suffix(i) + ".mp3");
+    auto candidate = folder / path_from_utf8(stem + suffix(i) + ".mp3");
     std::error_code error;
     auto status = std::filesystem::symlink_status(candidate, error);
     if (error || !std::filesystem::exists(status)) return candidate;

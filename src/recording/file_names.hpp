@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf8_path.hpp"
+#include "text/utf8.hpp"
+
 namespace ondalume {
 
 // "<prefix>: <cause>", the shape of every message that carries a cause.
 std::string with_cause(std::string_view prefix, std::string_view cause);
 
-// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 // A path as the UI receives it.
 inline std::string path_text(const std::filesystem::path& path) {
-  return valid_utf8(path.native());
+  return valid_utf8(utf8_of_path(path));
 }
 
 // True when `path` names an existing regular file (following links); false on any error.

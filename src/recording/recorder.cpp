@@ -303,7 +303,7 @@ Result<std::string> start_recording(RecorderState& state, const std::string& rad
   std::string ffmpeg = find_ffmpeg(places);
   ChildSpec spec;
   spec.program = ffmpeg;
-  spec.args = record_arguments(stream_url, output->string());
+  spec.args = record_arguments(stream_url, utf8_of_path(*output));
   spec.input = ChildInput::Pipe;
   spec.error = ChildOutput::Capture;
   spec.end_with_program = true;

@@ -1,5 +1,6 @@
 #include "recording/recording_folders.hpp"
 
+#include "core/utf8_path.hpp"
 #include "recording/messages.hpp"
 
 namespace ondalume {
@@ -15,7 +16,7 @@ void RecordingFolders::remember(const fs::path& folder) {
 }
 
 Status RecordingFolders::admit(const std::string& input_path) const {
-  const fs::path path(input_path);
+  const fs::path path = path_from_utf8(input_path);
   const fs::path name = path.filename();
   // The folder is compared after resolving "..", links and doubled separators, the name
   // as it is: it must be a plain name inside that folder.

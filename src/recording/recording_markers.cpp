@@ -31,7 +31,7 @@ void RecordingMarkers::begin(const std::string& mp3_path, const std::string& str
   if (mp3_path == finished_path_) return;
   follower_.reset();
   path_ = mp3_path;
-  fs::path file(mp3_path);
+  fs::path file = path_from_utf8(mp3_path);
   follower_ =
       std::make_unique<TitleFollower>(stream_url, [file] { return recorded_seconds(file); });
 }
@@ -49,7 +49,7 @@ void RecordingMarkers::finish(const std::string& mp3_path, const std::string& ra
     follower->stop();
     tag.markers = follower->markers();
   }
-  fs::path file(mp3_path);
+  fs::path file = path_from_utf8(mp3_path);
   if (!names_regular_file(file)) return;
   // An ID3v2.4 time stamp, to the minute as the file's name has it.
   tag.tags = {radio_name, local_time_text(started, "%Y-%m-%dT%H:%M"), name_stem(file)};
@@ -57,7 +57,7 @@ void RecordingMarkers::finish(const std::string& mp3_path, const std::string& ra
 }
 
 Result<std::vector<SongMarker>> read_recording_markers(const std::string& input_path) {
-  fs::path file(input_path);
+  fs::path file = path_from_utf8(input_path);
   if (!has_mp3_extension(file) || !names_regular_file(file))
     return fail(recording_messages::kNotAnMp3ToTrim);
   auto tag = read_chapter_tag(file);

@@ -28,12 +28,7 @@ std::int64_t unix_seconds(fs::file_time_type time) {
 }
 
 std::string local_minute(std::int64_t seconds) {
-  std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  localtime_r(&time, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
-  return text;
+  return local_time_text(static_cast<std::time_t>(seconds), "%d/%m/%Y %H:%M");
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ fs::path default_recordings_dir() {
 }
 
 Result<fs::path> resolve_recordings_dir(const std::string& output_dir) {
-  fs::path folder(output_dir);
+  fs::path folder = path_from_utf8(output_dir);
   if (!folder.is_absolute()) {
     folder = default_recordings_dir();
     if (!folder.is_absolute()) return fail(text::kNoDownloadsFolder);
@@ -104,7 +99,7 @@ Result<std::vector<RecordingInfo>> list_recordings(const std::string& output_dir
 }
 
 Status delete_recording(const std::string& input_path) {
-  fs::path file(input_path);
+  fs::path file = path_from_utf8(input_path);
   std::error_code error;
   if (!has_mp3_extension(file) || !fs::is_regular_file(file, error))
     return fail(text::kNotAnMp3ToDelete);

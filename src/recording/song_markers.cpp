@@ -1,10 +1,9 @@
 #include "recording/song_markers.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 
 #include "text/song_text.hpp"
+#include "text/utf8.hpp"
 
 namespace ondalume {
 
@@ -13,16 +12,14 @@ namespace {
 std::string without_controls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    int32_t at = i;
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    bool control = c >= 0 && (c < 32 || (c >= 127 && c <= 159));
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const CodePoint c = read_code_point(text, at);
+    bool control = c.well_formed && (c.value < 32 || (c.value >= 127 && c.value <= 159));
     if (control)
       out += ' ';
     else
-      out.append(text.substr(static_cast<size_t>(at), static_cast<size_t>(i - at)));
+      out.append(text.substr(start, at - start));
   }
   return trim_unicode_space(out);
 }

@@ -106,7 +106,7 @@ Result<std::string> trim_recording(const std::string& input_path, double start_s
   if (!std::isfinite(start_seconds) || !std::isfinite(end_seconds) || start_seconds < 0 ||
       start_seconds >= end_seconds)
     return fail(text::kInvalidRange);
-  fs::path source(input_path);
+  fs::path source = path_from_utf8(input_path);
   if (!has_mp3_extension(source) || !names_regular_file(source)) return fail(text::kNotAnMp3ToTrim);
   fs::path folder = source.parent_path();
   if (folder.empty()) return fail(text::kNoSourceFolder);
@@ -119,7 +119,7 @@ Result<std::string> trim_recording(const std::string& input_path, double start_s
   ChildSpec spec;
   spec.program = ffmpeg;
   spec.args =
-      cut_arguments(input_path, start_seconds, end_seconds - start_seconds, output->string());
+      cut_arguments(input_path, start_seconds, end_seconds - start_seconds, utf8_of_path(*output));
   spec.input = ChildInput::Empty;
   spec.error = ChildOutput::Capture;
   auto outcome = run_to_completion(spec);

@@ -1,36 +1,13 @@
 #include "text/charset.hpp"
 
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <cstdint>
+
+#include "text/utf8.hpp"
 
 namespace ondalume {
 
 namespace {
-
-constexpr UChar32 kReplacement = 0xFFFD;
-
-void append_utf8(std::string& out, UChar32 c) {
-  char buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  U8_APPEND_UNSAFE(buffer, length, c);
-  out.append(buffer, static_cast<size_t>(length));
-}
-
-// Decodes UTF-8, each ill-formed sequence becoming U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const auto length = static_cast<int32_t>(bytes.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, length, c);
-    append_utf8(out, c < 0 ? kReplacement : c);
-  }
-  return out;
-}
 
 // windows-1252 differs from ISO-8859-1 only in 0x80..0x9F.
 constexpr std::array<char16_t, 32> kHighControls = {
@@ -47,11 +24,9 @@ constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 }  // namespace
 
 bool is_clean_utf8(std::string_view bytes) {
-  const auto length = static_cast<int32_t>(bytes.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes.data(), i, length, c);
-    if (c < 0 || c == kReplacement) return false;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const CodePoint c = read_code_point(bytes, at);
+    if (!c.well_formed || c.value == kReplacementCharacter) return false;
   }
   return true;
 }
@@ -66,13 +41,19 @@ std::string decode_utf16(std::string_view bytes, ByteOrder order) {
   }
   std::string out;
   out.reserve(units.size() * 2);
-  const auto length = static_cast<int32_t>(units.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U16_NEXT(units.data(), i, length, c);
-    append_utf8(out, U_IS_SURROGATE(c) ? kReplacement : c);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low_follows =
+        i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+    if (high && low_follows)
+      append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+    else if (unit >= 0xD800 && unit <= 0xDFFF)
+      append_utf8(out, kReplacementCharacter);
+    else
+      append_utf8(out, unit);
   }
-  if (bytes.size() % 2 != 0) append_utf8(out, kReplacement);
+  if (bytes.size() % 2 != 0) append_utf8(out, kReplacementCharacter);
   return out;
 }
 
@@ -94,7 +75,7 @@ bool starts_with_utf16_bom(std::string_view bytes) {
 
 std::string decode_text(std::string_view bytes) {
   if (is_clean_utf8(bytes)) return std::string(bytes);
-  if (bytes.starts_with(kUtf8Bom)) return decode_utf8_lossy(bytes.substr(kUtf8Bom.size()));
+  if (bytes.starts_with(kUtf8Bom)) return valid_utf8(bytes.substr(kUtf8Bom.size()));
   if (bytes.starts_with(kUtf16LeBom))
     return decode_utf16(bytes.substr(kUtf16LeBom.size()), ByteOrder::LittleEndian);
   if (bytes.starts_with(kUtf16BeBom))

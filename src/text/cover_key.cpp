@@ -1,41 +1,16 @@
 #include "text/cover_key.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <cstdio>
+
+#include "text/unicode.hpp"
+#include "text/utf8.hpp"
 
 namespace ondalume {
 
-namespace {
-
-bool is_alphanumeric(UChar32 c) {
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  switch (u_charType(c)) {
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 std::string normalize_cover_text(std::string_view text) {
-  // The root locale gives the language-neutral full mapping (İ -> i + U+0307, final sigma).
-  icu::UnicodeString lower =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-          .toLower(icu::Locale::getRoot());
-  icu::UnicodeString kept;
-  for (int32_t i = 0; i < lower.length(); i = lower.moveIndex32(i, 1)) {
-    UChar32 c = lower.char32At(i);
-    if (is_alphanumeric(c)) kept.append(c);
-  }
   std::string out;
-  kept.toUTF8String(out);
+  for (char32_t c : lower_case(text))
+    if (is_alphanumeric(c)) append_utf8(out, c);
   return out;
 }
 

@@ -1,45 +1,32 @@
 #include "text/song_text.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "text/unicode.hpp"
+#include "text/utf8.hpp"
 
 namespace ondalume {
 
 namespace {
 
-// Length in bytes of the white space at the start (forward) of `text`.
-size_t leading_space(std::string_view text) {
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(text.size());
-  while (i < length) {
-    int32_t next = i;
-    UChar32 c;
-    U8_NEXT(text.data(), next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    i = next;
-  }
-  return static_cast<size_t>(i);
-}
-
-size_t trailing_space(std::string_view text) {
-  int32_t i = static_cast<int32_t>(text.size());
-  while (i > 0) {
-    int32_t prev = i;
-    UChar32 c;
-    U8_PREV(text.data(), 0, prev, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    i = prev;
-  }
-  return text.size() - static_cast<size_t>(i);
+bool is_space(const CodePoint& c) {
+  return c.well_formed && is_white_space(c.value);
 }
 
 }  // namespace
 
 std::string trim_unicode_space(std::string_view text) {
-  size_t front = leading_space(text);
-  text.remove_prefix(front);
-  text.remove_suffix(trailing_space(text));
-  return std::string(text);
+  // From the end of the leading white space to the end of the last code point that is not.
+  std::size_t start = 0, end = 0;
+  bool leading = true;
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint c = read_code_point(text, at);
+    if (is_space(c)) {
+      if (leading) start = at;
+    } else {
+      leading = false;
+      end = at;
+    }
+  }
+  return leading ? std::string() : std::string(text.substr(start, end - start));
 }
 
 SongText split_song_text(std::string_view text) {

@@ -8,7 +8,7 @@ source_dir=$1 generated_dir=$2 compiler=$3
 shift 3
 flags=("$@")
 
-areas=(core bridge text http lookups recording update)
+areas=(core bridge text http lookups recording update context cli app)
 posix_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<((unistd|fcntl|signal|dirent|pthread|poll|spawn|termios|pwd|grp|dlfcn|netdb|semaphore|sched|syslog|libgen|glob|strings|fnmatch|ftw|utime|wordexp)\.h|(sys|linux|netinet|arpa|asm)/[^>]*)>'
 
 failed=0

@@ -1,3 +1,5 @@
+// Needs POSIX: getpid
+
 // Results printed by `--call` list their members in the order their records are documented,
 // not sorted by name, so whoever reads them as text sees the fields as the records list them.
 #include <gtest/gtest.h>

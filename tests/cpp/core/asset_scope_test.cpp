@@ -1,3 +1,5 @@
+// Needs POSIX: symbolic links
+
 #include "core/asset_scope.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Needs POSIX: the cover cache is placed through XDG_DATA_HOME (cover_fixture.hpp)
+
 // The public chart's own picture of a song as its cover when MusicBrainz gives none: read
 // from the chart the program held, the larger size first, kept in the cover cache like any
 // other cover.

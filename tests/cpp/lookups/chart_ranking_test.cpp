@@ -1,3 +1,5 @@
+// Needs POSIX: the cover cache is placed through XDG_DATA_HOME (cover_fixture.hpp)
+
 // `get_top_songs` without a ranking service: the public chart read from a loopback server,
 // mapped into the ranking, and the songs' movements taken from the chart the program held on
 // an earlier day.

@@ -1,3 +1,5 @@
+// Needs POSIX: the cover cache is placed through XDG_DATA_HOME (cover_fixture.hpp)
+
 // `find_song_cover` around the cover cache: arguments it refuses, cache hits without any
 // network request, and the failures it reports.
 #include <fstream>

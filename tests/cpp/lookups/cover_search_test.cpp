@@ -1,3 +1,5 @@
+// Needs POSIX: the cover cache is placed through XDG_DATA_HOME (cover_fixture.hpp)
+
 // `find_song_cover` on a cache miss: the search it sends, which releases it tries and in what
 // order, and which cover answers it keeps.
 #include <fstream>

@@ -1,3 +1,5 @@
+// Needs POSIX: getpid
+
 // `get_top_songs` against a ranking server on loopback: the request it makes, the size
 // limit, and how each way a server can fail is reported.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Song markers kept in the MP3 as ID3 chapters: what FFmpeg's own reader sees in the file,
 // what reading them back gives, and that the audio comes through byte for byte.
 #include <gtest/gtest.h>

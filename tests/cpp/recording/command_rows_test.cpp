@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // The recording commands as the bridge calls them: keys read in table order, nothing run
 // on a bad argument.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Recordings when things go wrong: FFmpeg killed, the radio going off the air, a stream
 // that stalls. Real FFmpeg, real streams on loopback, files checked by ffprobe. (A disk that
 // fills up: recording_end_test.)

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Where FFmpeg is looked for, first match wins.
 #include "recording/ffmpeg_locator.hpp"
 

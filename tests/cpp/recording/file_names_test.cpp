@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // How recordings are named from a station name and the local time.
 #include "recording/file_names.hpp"
 

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // The title follower against loopback ICY streams: which titles become markers, where they
 // are placed (the test's own clock stands for the recorded audio), and that it lets go of
 // streams with nothing to follow.

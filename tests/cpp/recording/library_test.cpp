@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // The recordings folder: resolving it, listing its MP3 files, deleting one, opening it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // A recording's FFmpeg lives as long as the program that started it: not longer (it must
 // not record on with nobody left to stop it), and not shorter (the thread that started it
 // may end long before the recording does).

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 #include "recording/markers_fixture.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Song markers through the whole program (`ondalume --stdio`, the real FFmpeg, a loopback
 // station): the titles a station sends while it is recorded end up as chapters in the MP3,
 // where the recording's audio changes song, and one song can be cut out by its markers.

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // The recorder: FFmpeg started on a stream with the recording's arguments, one recording
 // at a time, stopped cleanly with "q".
 #include "recording/recorder.hpp"

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Recordings that end without being asked, as a page sees them through the bridge: the
 // "recording-ended" event with its cause, no empty file left behind, the running recording
 // known to a page that asks, and a full disk. Real FFmpeg, real streams on loopback.

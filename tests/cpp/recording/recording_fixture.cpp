@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 #include "recording/recording_fixture.hpp"
 
 #include <sys/stat.h>

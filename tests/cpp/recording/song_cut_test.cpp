@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Cutting a song out of a recording: the copy's name carries the song's title, and the
 // markers that fall within the cut come along, moved to the cut's start.
 #include <gtest/gtest.h>

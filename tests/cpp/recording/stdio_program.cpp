@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 #include "recording/stdio_program.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // Recording as a script does it: the program's `--stdio` bridge fed line by line.
 #include <gtest/gtest.h>
 

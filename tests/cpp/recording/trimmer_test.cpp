@@ -1,3 +1,5 @@
+// Needs POSIX: FFmpeg stand-ins as shell scripts, signals (recording_fixture.hpp)
+
 // The trimmer: a section of a recording saved as a new MP3 beside it.
 #include "recording/trimmer.hpp"
 

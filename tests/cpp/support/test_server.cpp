@@ -1,22 +1,18 @@
 #include "support/test_server.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <stdexcept>
+
+#include "support/sockets.hpp"
 
 namespace testing_support {
 
 bool Connection::write(std::string_view bytes) {
   while (!bytes.empty()) {
     if (stopping_) return false;
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    auto n = ::send(fd_, bytes.data(), static_cast<int>(bytes.size()), sockets::kNoSignal);
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -33,10 +29,13 @@ bool Connection::pause_ms(int ms) {
 }
 
 TestServer::TestServer(Handler handler, uint16_t port) : handler_(std::move(handler)) {
-  std::signal(SIGPIPE, SIG_IGN);
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockets::start();
+  listen_fd_ = sockets::open_stream();
+#ifndef _WIN32
+  // Windows binds a port again at once; SO_REUSEADDR there would share it with others.
   int on = 1;
   ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -56,13 +55,13 @@ TestServer::~TestServer() {
 
 void TestServer::stop() {
   if (stopping_.exchange(true)) return;
-  ::shutdown(listen_fd_, SHUT_RDWR);
-  ::close(listen_fd_);
+  sockets::shut(listen_fd_);
+  sockets::close_socket(listen_fd_);
   if (acceptor_.joinable()) acceptor_.join();
   std::vector<std::thread> workers;
   {
     std::lock_guard lock(mutex_);
-    for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
+    for (int fd : open_fds_) sockets::shut(fd);
     workers.swap(workers_);
   }
   for (auto& w : workers) w.join();
@@ -75,7 +74,7 @@ std::vector<Request> TestServer::requests() const {
 
 void TestServer::accept_loop() {
   while (!stopping_) {
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = sockets::accept_on(listen_fd_);
     if (fd < 0) {
       if (stopping_) return;
       continue;
@@ -92,7 +91,7 @@ bool read_request(int fd, Request& request) {
   char buffer[8192];
   size_t head_end;
   while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    auto n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0 || data.size() > (1 << 20)) return false;
     data.append(buffer, static_cast<size_t>(n));
   }
@@ -123,7 +122,7 @@ bool read_request(int fd, Request& request) {
   if (auto it = request.headers.find("content-length"); it != request.headers.end())
     length = std::stoul(it->second);
   while (rest.size() < length) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    auto n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) return false;
     rest.append(buffer, static_cast<size_t>(n));
   }
@@ -143,8 +142,8 @@ void TestServer::serve(int fd) {
     handler_(request, connection);
   }
   std::lock_guard lock(mutex_);
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
+  sockets::shut(fd);
+  sockets::close_socket(fd);
   open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
 }
 

@@ -23,8 +23,11 @@ TEST(CoverKey, NormalisesByFullLowerCaseAndUnicodeAlphanumerics) {
       {"GRO\xE1\xBA\x9E", "gro\xC3\x9F"},  // capital sharp s (U+1E9E) -> ß
       {"\xC4\xB0stanbul", "istanbul"},     // İ -> i + U+0307, the mark is dropped
       {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3",
-       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},      // ΟΔΟΣ -> οδος, final sigma
-      {"Cafe\xCC\x81", "cafe"},                  // a combining acute accent is not a letter
+       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ -> οδος, final sigma
+      {"\xCE\xA3", "\xCF\x83"},              // a sigma alone ends no word: σ
+      {"\xCE\x91\xCE\xA3\xCE\x91 \xCE\x91\xCE\xA3\xCC\x81",
+       "\xCE\xB1\xCF\x83\xCE\xB1\xCE\xB1\xCF\x82"},  // ΑΣΑ ΑΣ́: inside a word σ, before a mark ς
+      {"Cafe\xCC\x81", "cafe"},                      // a combining acute accent is not a letter
       {"\xCE\xB1\xCD\x85", "\xCE\xB1\xCD\x85"},  // U+0345 is a mark yet Alphabetic: kept
       {"N\xC2\xBA 2 \xE2\x85\xAB \xC2\xBD",
        "n\xC2\xBA"

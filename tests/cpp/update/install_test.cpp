@@ -1,3 +1,5 @@
+// Needs POSIX: file modes, fork and exec
+
 // Putting a package's programs in place of the installed pair, knowing when not to, and
 // starting the program again.
 #include "update/install.hpp"

@@ -1,3 +1,5 @@
+// Needs POSIX: symbolic links
+
 // Reading the update package: exactly the three programs, or nothing at all.
 #include "update/package.hpp"
 

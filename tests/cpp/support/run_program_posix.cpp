@@ -1,5 +1,3 @@
-#include "support/run_program.hpp"
-
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/run_program.hpp"
 
 extern char** environ;
 

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Cross-builds the command-line program for 64-bit Windows into build-windows/ (or the folder
+# given as $1, with extra CMake arguments after it): ondalume.exe, ffmpeg.exe beside it, and
+# the test programs of the portable areas, which run under Wine.
+#
+# The dependencies come from Debian: mingw-w64, zlib and nlohmann-json as packages, the rest
+# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest) built from Debian's
+# source packages once into a cache outside the repository, ${ONDALUME_CACHE:-~/.cache/ondalume}
+# /windows, so that later runs and fresh clones on the same machine only build the project.
+# Each build is kept under a name made of the source package's version and a digest of its
+# recipe below: changing a configure line builds that dependency again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-windows}
+shift || true
+repo=$PWD
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+host=x86_64-w64-mingw32
+cache=${ONDALUME_CACHE:-$HOME/.cache/ondalume}/windows
+jobs=${ONDALUME_JOBS:-2}
+mkdir -p "$cache"
+
+# --- Debian packages, and the source lines `apt-get source` reads -------------------------
+packages=(
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool quilt nasm make
+  dpkg-dev unicode-data wine wine64
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+sources_file=/etc/apt/sources.list.d/ondalume-deb-src.sources
+refresh=0
+if [ ! -f "$sources_file" ]; then
+  # The same archive and suites as the binary packages, for source packages.
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+    "Suites: $codename $codename-updates" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" "" \
+    "Types: deb-src" "URIs: http://deb.debian.org/debian-security" \
+    "Suites: $codename-security" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
+    $SUDO tee "$sources_file" >/dev/null
+  refresh=1
+fi
+if [ ${#missing[@]} -gt 0 ] || [ $refresh = 1 ]; then
+  [ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}"
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  [ ${#missing[@]} -gt 0 ] && DEBIAN_FRONTEND=noninteractive $SUDO apt-get \
+    -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# --- Dependencies built from Debian's source packages --------------------------------------
+# The newest version of a source package apt knows.
+source_version() {
+  apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1
+}
+
+# build_dependency NAME SOURCE_PACKAGE [PREFIX...]: runs the function build_NAME in the
+# unpacked source with the install folder as its argument, unless that folder is already in the
+# cache; the folder's path goes into the variable prefix_NAME. The PREFIXes (dependencies it
+# builds on) are part of its key.
+build_dependency() {
+  local name=$1 package=$2 version recipe_digest prefix work started
+  shift 2
+  version=$(source_version "$package")
+  [ -n "$version" ] || { echo "no source package $package" >&2; exit 1; }
+  recipe_digest=$( (declare -f "build_$name" && echo "$@") | sha256sum | cut -c1-12)
+  prefix=$cache/$name-${version//[:+~]/_}-$recipe_digest
+  printf -v "prefix_$name" '%s' "$prefix"
+  [ -f "$prefix/.complete" ] && return
+  echo "== Building $name $version for Windows (once; kept in $prefix)"
+  started=$(date +%s)
+  work=$cache/work/$name
+  rm -rf "$work" "$prefix"
+  mkdir -p "$work"
+  (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>&1 ||
+    apt-get source -q "$package=$version")
+  # The recipe stops at its first failing command (set -e holds only outside a condition).
+  set +e
+  (set -e && cd "$work"/"$package"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1
+  local status=$?
+  set -e
+  if [ $status != 0 ]; then
+    tail -n 40 "$cache/$name.log" >&2
+    echo "building $name failed; the whole log: $cache/$name.log" >&2
+    exit 1
+  fi
+  rm -rf "$work"
+  echo "$name $version: $(($(date +%s) - started)) s, $(du -sh "$prefix" | cut -f1)" |
+    tee "$prefix/.complete"
+}
+
+# libcurl over Windows' own TLS (Schannel), so certificates come from the system's store.
+# Debian's patches choose its TLS libraries; only its bug fix is kept.
+build_curl() {
+  export QUILT_PATCHES=debian/patches
+  quilt pop -a -q >/dev/null || true
+  local fix=debian/patches/0001-http_chunks-reset-the-trailer-to-avoid-memory-leak.patch
+  [ -f "$fix" ] && patch -p1 -s <"$fix"
+  autoreconf -fi
+  ./configure --host=x86_64-w64-mingw32 --prefix="$1" --disable-shared --enable-static \
+    --with-schannel --with-zlib=/usr/x86_64-w64-mingw32 --without-libpsl --without-brotli \
+    --without-zstd --without-libidn2 --without-nghttp2 --without-librtmp --without-libssh2 \
+    --disable-ldap --disable-ldaps --disable-manual --disable-docs --disable-ftp \
+    --disable-rtsp --disable-dict --disable-telnet --disable-tftp --disable-pop3 \
+    --disable-imap --disable-smtp --disable-gopher --disable-mqtt --disable-smb
+  make -j"$jobs" -C lib
+  make -C lib install
+  make -C include install
+  make install-pkgconfigDATA
+}
+
+build_lame() {
+  ./configure --host=x86_64-w64-mingw32 --prefix="$1" --disable-shared --enable-static \
+    --disable-frontend --disable-decoder --disable-gtktest
+  make -j"$jobs"
+  make install
+}
+
+# What the recorder (HTTP/HTTPS streams in MP3, AAC or HLS to MP3 through lame) and the cutter
+# (MP3 to MP3 with a start and a length) use, and what the recorder's tests feed them (a sine
+# tone from lavfi, chapters from an ffmetadata file).
+build_ffmpeg() {
+  ./configure --prefix="$1" --target-os=mingw32 --arch=x86_64 \
+    --cross-prefix=x86_64-w64-mingw32- --enable-cross-compile --pkg-config=false \
+    --disable-everything --disable-autodetect --disable-doc --disable-ffplay --disable-ffprobe \
+    --enable-static --disable-shared --enable-schannel --enable-libmp3lame \
+    --enable-protocol=file,pipe,http,https,tcp,tls,crypto,hls \
+    --enable-demuxer=mp3,aac,hls,mpegts,ffmetadata,wav,lavfi \
+    --enable-muxer=mp3,adts,ffmetadata,wav,null \
+    --enable-parser=mpegaudio,aac --enable-decoder=mp3float,mp3,aac,aac_latm,pcm_s16le \
+    --enable-encoder=libmp3lame,pcm_s16le --enable-indev=lavfi \
+    --enable-filter=aresample,aformat,anull,atrim,abuffer,abuffersink,sine,anullsrc \
+    --extra-cflags="-I${prefix_lame}/include" --extra-ldflags="-L${prefix_lame}/lib -static"
+  make -j"$jobs" ffmpeg.exe
+  mkdir -p "$1/bin"
+  cp ffmpeg.exe "$1/bin/"
+}
+
+build_sodium() {
+  autoreconf -fi  # Debian's source has no configure script
+  ./configure --host=x86_64-w64-mingw32 --prefix="$1" --disable-shared --enable-static
+  make -j"$jobs"
+  make install
+}
+
+build_utf8proc() {
+  x86_64-w64-mingw32-gcc -O2 -DUTF8PROC_STATIC -c utf8proc.c -o utf8proc.o
+  mkdir -p "$1/lib" "$1/include"
+  x86_64-w64-mingw32-ar rcs "$1/lib/libutf8proc.a" utf8proc.o
+  cp utf8proc.h "$1/include/"
+}
+
+build_googletest() {
+  cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  cmake --build build -j "$jobs"
+  cmake --install build
+}
+
+build_dependency curl curl
+build_dependency lame lame
+build_dependency ffmpeg ffmpeg "$prefix_lame"
+build_dependency sodium libsodium
+build_dependency utf8proc utf8proc
+build_dependency googletest googletest
+rm -rf "$cache/work"
+
+# nlohmann-json is headers only, but its CMake files sit under /usr, where a cross-build must
+# not look (it would find Linux's headers too): a copy of both in a folder of its own.
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+prefix_json=$cache/nlohmann-json-${json_version//[:+~]/_}
+if [ ! -f "$prefix_json/.complete" ]; then
+  rm -rf "$prefix_json"
+  mkdir -p "$prefix_json/include" "$prefix_json/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix_json/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix_json/share/cmake/"
+  touch "$prefix_json/.complete"
+fi
+
+# --- The project: as scripts/build.sh builds it, with the toolchain file and no UI ---------
+prefixes="$prefix_json;$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$prefix_utf8proc;$prefix_googletest"
+echo "$prefixes" >"$cache/prefixes.txt"  # for the `windows` CMake preset
+ONDALUME_SKIP_UI=1 scripts/build.sh "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+  -DONDALUME_WINDOWS_PREFIXES="$prefixes" -DONDALUME_FFMPEG_EXE="$prefix_ffmpeg/bin/ffmpeg.exe" "$@"

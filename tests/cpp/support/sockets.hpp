@@ -1,0 +1,60 @@
+#pragma once
+// The few socket calls the test servers make, on POSIX and on Winsock.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace testing_support::sockets {
+
+#ifdef _WIN32
+// Winsock wants starting once per process; a socket handle fits in an int (handles are
+// 32-bit significant).
+inline void start() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+}
+inline int open_stream() {
+  return static_cast<int>(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+}
+inline int accept_on(int listener) {
+  return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr));
+}
+inline void close_socket(int fd) {
+  ::closesocket(static_cast<SOCKET>(fd));
+}
+inline void shut(int fd) {
+  ::shutdown(static_cast<SOCKET>(fd), SD_BOTH);
+}
+constexpr int kNoSignal = 0;
+#else
+// A peer that hangs up must not end the test with SIGPIPE.
+inline void start() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+inline int open_stream() {
+  return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+inline int accept_on(int listener) {
+  return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+inline void close_socket(int fd) {
+  ::close(fd);
+}
+inline void shut(int fd) {
+  ::shutdown(fd, SHUT_RDWR);
+}
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#endif
+
+}  // namespace testing_support::sockets
