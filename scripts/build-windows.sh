@@ -32,18 +32,17 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-sources_file=/etc/apt/sources.list.d/ondalume-deb-src.sources
+# Source lines for the archives apt already takes Debian's binary packages from, in the format
+# of the file they come from.
+sources_file=/etc/apt/sources.list.d/ondalume-deb-src
 refresh=0
-if [ ! -f "$sources_file" ]; then
-  # The same archive and suites as the binary packages, for source packages.
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
-    "Suites: $codename $codename-updates" "Components: main" \
-    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" "" \
-    "Types: deb-src" "URIs: http://deb.debian.org/debian-security" \
-    "Suites: $codename-security" "Components: main" \
-    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
-    $SUDO tee "$sources_file" >/dev/null
+if [ ! -f "$sources_file.sources" ] && [ ! -f "$sources_file.list" ]; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed '/^Types:/s/.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $SUDO tee "$sources_file.sources" >/dev/null
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee "$sources_file.list" >/dev/null
+  fi
   refresh=1
 fi
 if [ ${#missing[@]} -gt 0 ] || [ $refresh = 1 ]; then
