@@ -1,3 +1,5 @@
+// Needs POSIX: mkdtemp (signing.hpp)
+
 // Signature verification against key pairs and signatures made by the minisign tool.
 #include "update/minisign.hpp"
 

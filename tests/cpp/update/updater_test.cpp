@@ -1,3 +1,5 @@
+// Needs POSIX: mkdtemp (signing.hpp)
+
 // The whole update against a loopback server: check the configured manifest, download the
 // package with progress, verify it and replace a copy of both programs.
 #include "update/updater.hpp"
