@@ -174,7 +174,12 @@ TEST(GetMetadata, ARedirectOffTheWebIsRefusedWithoutConnecting) {
   });
   Reply reply = get_metadata(redirect.base_url() + "/old");
   ASSERT_FALSE(reply.ok);
-  EXPECT_NE(reply.error.find("Protocol \"ftp\""), std::string::npos) << reply.error;
+  // libcurl words the refusal by whether it was built with FTP at all (Linux's is; the Windows
+  // build is not): either way it must be the redirect's scheme that was refused.
+  const bool refused_for_its_scheme =
+      reply.error.find("Protocol \"ftp\"") != std::string::npos ||
+      reply.error.find("Unsupported URL scheme") != std::string::npos;
+  EXPECT_TRUE(refused_for_its_scheme) << reply.error;
   EXPECT_TRUE(elsewhere.requests().empty());
 }
 
