@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the C++ tests (plain, under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and cross-built for Windows under Wine), a
-# short libFuzzer run over the parsers of outside input, the UI's unit tests, the recorder
-# against a real icecast2 server, and the browser and desktop end-to-end tests. Artefacts (screenshots, logs) go to artifacts/.
+# short libFuzzer run over the parsers of outside input, the UI's unit tests and lint, the
+# recorder against a real icecast2 server, and the browser and desktop end-to-end tests.
+# Artefacts (screenshots, logs) go to artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ONDALUME_ARTIFACTS="$PWD/artifacts"
