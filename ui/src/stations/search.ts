@@ -110,15 +110,27 @@ function compareNamed(a: Named, b: Named): number {
   return compareNames(a.e, b.e);
 }
 
+/** Indexes of the catalogue's entries in name order. */
+export function nameOrder(catalogue: readonly RadioEntry[]): Uint32Array {
+  const named: Named[] = catalogue.map((e) => ({ e, key: typeof e.name === 'string' ? collationKey(e.name) : null }));
+  const order = Uint32Array.from(named.keys());
+  order.sort((a, b) => compareNamed(named[a], named[b]));
+  return order;
+}
+
+/** Takes a name order computed elsewhere (the directory worker) for this catalogue. */
+export function rememberNameOrder(catalogue: readonly RadioEntry[], order: Uint32Array): void {
+  const ranks = new Map<RadioEntry, number>();
+  for (let i = 0; i < order.length; i++) ranks.set(catalogue[order[i]], i);
+  rankCache.set(catalogue, ranks);
+}
+
 /** Each entry's place in name order; computed once per catalogue. */
 function nameRanks(catalogue: readonly RadioEntry[]): Map<RadioEntry, number> {
   let ranks = rankCache.get(catalogue);
   if (!ranks) {
-    const named: Named[] = catalogue.map((e) => ({ e, key: typeof e.name === 'string' ? collationKey(e.name) : null }));
-    named.sort(compareNamed);
-    ranks = new Map();
-    for (let i = 0; i < named.length; i++) ranks.set(named[i].e, i);
-    rankCache.set(catalogue, ranks);
+    rememberNameOrder(catalogue, nameOrder(catalogue));
+    ranks = rankCache.get(catalogue) as Map<RadioEntry, number>;
   }
   return ranks;
 }
