@@ -26,11 +26,7 @@ export function mergeOffPage(body: Uint8Array, current: readonly RadioEntry[], s
     // The body is sent as a copy (not transferred): a worker that cannot load leaves it here.
     worker.onerror = () => {
       worker.terminate();
-      try {
-        resolve(onThePage());
-      } catch (error) {
-        reject(error);
-      }
+      Promise.resolve().then(onThePage).then(resolve, reject);
     };
     const request: MergeRequest = { body, current: current as RadioEntry[] };
     worker.postMessage(request);
