@@ -19,3 +19,12 @@ export function mergeAnswer(body: Uint8Array, current: readonly RadioEntry[]): M
   const catalogue = mergeDirectory(current, items);
   return { catalogue, count: countEnabled(items), order: nameOrder(catalogue) };
 }
+
+/** Entries in one message to or from the worker: copying a slice this size takes milliseconds. */
+export const SLICE = 2000;
+
+/** To the worker: the catalogue in slices, then the answer's bytes. */
+export type MergeRequest = { entries: RadioEntry[] } | { body: Uint8Array };
+
+/** From the worker: the new catalogue in slices, then its count and name order, or the failure. */
+export type MergeReply = { entries: RadioEntry[] } | { count: number; order: Uint32Array } | { error: string };
