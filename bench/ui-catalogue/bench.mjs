@@ -345,7 +345,28 @@ try {
     });
     return performance.now() - t;
   });
+  // the floor of the gap: the same answer fetched and read whole in the same page, nothing done
+  // with it (on a busy machine the read alone leaves gaps)
+  which = 'hostile';
+  const bareFetch = await page.evaluate(async () => {
+    let worst = 0, last = performance.now(), running = true;
+    const loop = () => {
+      const now = performance.now();
+      worst = Math.max(worst, now - last);
+      last = now;
+      if (running) requestAnimationFrame(loop);
+    };
+    requestAnimationFrame(loop);
+    const t = performance.now();
+    await (await fetch('/api/v1/radios')).arrayBuffer();
+    const took = performance.now() - t;
+    await new Promise((r) => requestAnimationFrame(r));
+    running = false;
+    return { took, worst };
+  });
+  which = 'normal';
   line('hostile 50,000-item sync, longest frame gap', `${ms(hostile.took)} / ${ms(hostile.worst)}`, ms(normalSync) + ` (sync of ${N} items)`);
+  line('  bare fetch of the same answer, longest gap', `${ms(bareFetch.took)} / ${ms(bareFetch.worst)}`, 'the same page, nothing parsed');
   console.log(`  notice: ${hostile.notice}; markup ran as HTML: ${hostile.pwned ? 'YES' : 'no'}`);
   await context.close();
 
