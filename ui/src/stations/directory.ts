@@ -27,12 +27,13 @@ function within(v: unknown, limit: number): number | undefined {
   return n !== undefined && n >= -limit && n <= limit ? n : undefined;
 }
 
+const HTTP_PREFIX = /^https?:\/\//i;
+
 /** Length of an "http://" or "https://" prefix (letters in any case), else 0. */
 function httpPrefix(v: string): number {
-  const head = v.slice(0, 8).toLowerCase();
-  if (head.startsWith('http://')) return 7;
-  if (head === 'https://') return 8;
-  return 0;
+  // a test and a character look, no copies: every item of a directory goes through here twice
+  if (!HTTP_PREFIX.test(v)) return 0;
+  return v.charCodeAt(4) === 0x3a ? 7 : 8;
 }
 
 export function isHttpUrl(v: string): boolean {
