@@ -312,17 +312,27 @@ try {
   });
   line('grid renders during 3 clock ticks', `${ticks}`, '3 ticks');
 
-  // 7. a hostile 50,000-item directory
+  // 7. a hostile 50,000-item directory. The frame meter: started, it gives back the function
+  // that stops it and tells the longest gap between frames meanwhile.
+  await page.evaluate(() => {
+    window.__watchFrames = () => {
+      let worst = 0, last = performance.now(), running = true;
+      const loop = () => {
+        const now = performance.now();
+        worst = Math.max(worst, now - last);
+        last = now;
+        if (running) requestAnimationFrame(loop);
+      };
+      requestAnimationFrame(loop);
+      return () => {
+        running = false;
+        return worst;
+      };
+    };
+  });
   which = 'hostile';
   const hostile = await page.evaluate(async () => {
-    let worst = 0, last = performance.now(), running = true;
-    const loop = () => {
-      const now = performance.now();
-      worst = Math.max(worst, now - last);
-      last = now;
-      if (running) requestAnimationFrame(loop);
-    };
-    requestAnimationFrame(loop);
+    const stop = window.__watchFrames();
     const t = performance.now();
     [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Sincronizar')).click();
     await new Promise((resolve) => {
@@ -330,7 +340,7 @@ try {
       check();
     });
     const took = performance.now() - t;
-    running = false;
+    const worst = stop();
     return { took, worst, pwned: window.__pwned === 1, notice: document.querySelector('.notice')?.textContent };
   });
   which = 'normal';
@@ -345,7 +355,20 @@ try {
     });
     return performance.now() - t;
   });
+  // the floor of the gap: the same answer fetched and read whole in the same page, nothing done
+  // with it (on a busy machine the read alone leaves gaps)
+  which = 'hostile';
+  const bareFetch = await page.evaluate(async () => {
+    const stop = window.__watchFrames();
+    const t = performance.now();
+    await (await fetch('/api/v1/radios')).arrayBuffer();
+    const took = performance.now() - t;
+    await new Promise((r) => requestAnimationFrame(r));
+    return { took, worst: stop() };
+  });
+  which = 'normal';
   line('hostile 50,000-item sync, longest frame gap', `${ms(hostile.took)} / ${ms(hostile.worst)}`, ms(normalSync) + ` (sync of ${N} items)`);
+  line('  bare fetch of the same answer, longest gap', `${ms(bareFetch.took)} / ${ms(bareFetch.worst)}`, 'the same page, nothing parsed');
   console.log(`  notice: ${hostile.notice}; markup ran as HTML: ${hostile.pwned ? 'YES' : 'no'}`);
   await context.close();
 

@@ -27,12 +27,13 @@ function within(v: unknown, limit: number): number | undefined {
   return n !== undefined && n >= -limit && n <= limit ? n : undefined;
 }
 
+const HTTP_PREFIX = /^https?:\/\//i;
+
 /** Length of an "http://" or "https://" prefix (letters in any case), else 0. */
 function httpPrefix(v: string): number {
-  const head = v.slice(0, 8).toLowerCase();
-  if (head.startsWith('http://')) return 7;
-  if (head === 'https://') return 8;
-  return 0;
+  // a test and a character look, no copies: every item of a directory goes through here twice
+  if (!HTTP_PREFIX.test(v)) return 0;
+  return v.charCodeAt(4) === 0x3a ? 7 : 8;
 }
 
 export function isHttpUrl(v: string): boolean {
@@ -98,30 +99,43 @@ function cleanGenres(v: unknown): string[] {
 export function entryFromItem(item: Json, previous: RadioEntry | undefined): RadioEntry {
   const genres = cleanGenres(item.genres);
   const category = genres.length > 0 ? genres.join(' · ') : previous?.category ? previous.category : 'Ondalume';
-  // Built field by field, leaving out what has no value (deleting keys afterwards is far slower
-  // at directory scale).
-  const entry = { id: item.id, name: item.name, city: trimmedText(item.city) ?? '', state: trimmedText(item.state) ?? '' } as RadioEntry;
-  const put = <K extends keyof RadioEntry>(key: K, value: RadioEntry[K] | undefined) => {
-    if (value !== undefined) entry[key] = value;
+  // The fields every entry has go into one literal, so the object is allocated at its size
+  // once; the optional ones are added only when they have a value (growing an object key by
+  // key, or deleting keys afterwards, is what made a directory-scale merge slow).
+  const entry: RadioEntry = {
+    id: item.id as string,
+    name: item.name as string,
+    city: trimmedText(item.city) ?? '',
+    state: trimmedText(item.state) ?? '',
+    category,
+    region: trimmedText(item.region) ?? '',
+    genres,
+    logo: typeof item.logoUrl === 'string' ? item.logoUrl : '',
+    streamUrl: item.streamUrl as string,
+    notes: previous?.notes ?? '',
+    favorite: previous?.favorite ?? false,
+    source: 'site',
   };
-  put('country', trimmedText(item.country) ?? previous?.country);
-  entry.category = category;
-  entry.region = trimmedText(item.region) ?? '';
-  entry.genres = genres;
-  put('broadcastType', trimmedText(item.broadcastType));
-  put('frequency', finite(item.frequency));
-  put('frequencyUnit', trimmedText(item.frequencyUnit));
-  put('dialLabel', trimmedText(item.dialLabel));
-  put('latitude', within(item.latitude, 90));
-  put('longitude', within(item.longitude, 180));
-  put('websiteUrl', normalizeWebsiteUrl(item.websiteUrl));
-  put('createdAt', validDateText(item.createdAt) ?? previous?.createdAt);
-  put('updatedAt', validDateText(item.updatedAt) ?? previous?.updatedAt);
-  entry.logo = typeof item.logoUrl === 'string' ? item.logoUrl : '';
-  entry.streamUrl = item.streamUrl as string;
-  entry.notes = previous?.notes ?? '';
-  entry.favorite = previous?.favorite ?? false;
-  entry.source = 'site';
+  const country = trimmedText(item.country) ?? previous?.country;
+  if (country !== undefined) entry.country = country;
+  const broadcastType = trimmedText(item.broadcastType);
+  if (broadcastType !== undefined) entry.broadcastType = broadcastType;
+  const frequency = finite(item.frequency);
+  if (frequency !== undefined) entry.frequency = frequency;
+  const frequencyUnit = trimmedText(item.frequencyUnit);
+  if (frequencyUnit !== undefined) entry.frequencyUnit = frequencyUnit;
+  const dialLabel = trimmedText(item.dialLabel);
+  if (dialLabel !== undefined) entry.dialLabel = dialLabel;
+  const latitude = within(item.latitude, 90);
+  if (latitude !== undefined) entry.latitude = latitude;
+  const longitude = within(item.longitude, 180);
+  if (longitude !== undefined) entry.longitude = longitude;
+  const websiteUrl = normalizeWebsiteUrl(item.websiteUrl);
+  if (websiteUrl !== undefined) entry.websiteUrl = websiteUrl;
+  const createdAt = validDateText(item.createdAt) ?? previous?.createdAt;
+  if (createdAt !== undefined) entry.createdAt = createdAt;
+  const updatedAt = validDateText(item.updatedAt) ?? previous?.updatedAt;
+  if (updatedAt !== undefined) entry.updatedAt = updatedAt;
   return entry;
 }
 

@@ -46,18 +46,22 @@ async function boundedBody(res: Response, maxBytes: number, abort: AbortControll
   return body;
 }
 
-/** GET and parse a JSON answer within the limits; any failure rejects. */
-export async function readJson(fetchFn: typeof fetch, url: string, limits: ReadLimits): Promise<unknown> {
+/** GET an answer's bytes within the limits; any failure rejects. */
+export async function readBody(fetchFn: typeof fetch, url: string, limits: ReadLimits): Promise<Uint8Array> {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), limits.timeoutMs);
   try {
     const res = await fetchFn(url, { signal: abort.signal });
     if (!res.ok) throw new DirectoryError(`HTTP ${res.status}`);
-    const body = await boundedBody(res, limits.maxBytes, abort);
-    return JSON.parse(new TextDecoder().decode(body));
+    return await boundedBody(res, limits.maxBytes, abort);
   } finally {
     clearTimeout(timer);
   }
+}
+
+/** GET and parse a JSON answer within the limits; any failure rejects. */
+export async function readJson(fetchFn: typeof fetch, url: string, limits: ReadLimits): Promise<unknown> {
+  return JSON.parse(new TextDecoder().decode(await readBody(fetchFn, url, limits)));
 }
 
 const HOST_NAME = /^[a-z0-9](?:[a-z0-9-]*[a-z0-9])?(?:\.[a-z0-9](?:[a-z0-9-]*[a-z0-9])?)+$/i;

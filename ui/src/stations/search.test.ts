@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { builtinStations } from './builtin';
-import { countLabel, genreOptions, haystack, regionOptions, visibleStations, type ListQuery } from './search';
+import { countLabel, filterStations, genreOptions, haystack, regionOptions, sortStations, stationFilter, visibleStations, type ListQuery } from './search';
 import type { RadioEntry } from './types';
 
 const st = (name: string, over: Partial<RadioEntry> = {}): RadioEntry => ({
@@ -50,6 +50,33 @@ describe('search', () => {
     expect(names(visibleStations(list, q({ region: 'Sul' })))).toEqual(['A', 'B']);
     expect(names(visibleStations(list, q({ genre: 'Pop' })))).toEqual(['A', 'C']);
     expect(names(visibleStations(list, q({ favoritesOnly: true })))).toEqual(['A']);
+  });
+
+  it('a filter that narrows from its last answer keeps what a fresh filter keeps, through typing, erasing and filter changes', () => {
+    const list = sortStations(
+      [
+        st('Rádio Recife', { region: 'Nordeste', genres: ['Pop'], favorite: true }),
+        st('Rádio Rio', { region: 'Sudeste', genres: ['Rock'] }),
+        st('Rede Sul', { region: 'Sul', genres: ['Pop'] }),
+        st('Recanto', { region: 'Nordeste', genres: ['Rock'], favorite: true }),
+        st('Ondas', { region: 'Sul', genres: ['Pop'] }),
+      ],
+      'name',
+    );
+    const steps: Partial<ListQuery>[] = [
+      { search: 'r' }, { search: 're' }, { search: 'rec' }, { search: 're' }, { search: 'rádio r' },
+      { search: 'rádio r', region: 'Nordeste' }, { search: 'rádio re', region: 'Nordeste' }, { search: 'rádio re' },
+      { search: 'e', favoritesOnly: true }, { search: 'ec', favoritesOnly: true }, { search: 'ec' }, { search: '' }, { search: 'o', genre: 'Pop' },
+      { search: 'on', genre: 'Pop' }, { search: 'ond' },
+    ];
+    const remembering = stationFilter();
+    for (const step of steps) {
+      const query = q(step);
+      expect(names(remembering(list, query)), JSON.stringify(step)).toEqual(names(filterStations(list, query)));
+    }
+    // a new list (a sync, a favourite) is searched afresh, not narrowed from the old one
+    const grown = [...list, st('Ondina')];
+    expect(names(remembering(grown, q({ search: 'ond' })))).toEqual(['Ondas', 'Ondina']);
   });
 });
 

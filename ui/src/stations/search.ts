@@ -110,17 +110,25 @@ function compareNamed(a: Named, b: Named): number {
   return compareNames(a.e, b.e);
 }
 
+/** Indexes of the catalogue's entries in name order. */
+export function nameOrder(catalogue: readonly RadioEntry[]): Uint32Array {
+  const named: Named[] = catalogue.map((e) => ({ e, key: typeof e.name === 'string' ? collationKey(e.name) : null }));
+  const order = Uint32Array.from(named.keys());
+  order.sort((a, b) => compareNamed(named[a], named[b]));
+  return order;
+}
+
+/** Takes a name order computed elsewhere (the directory worker) for this catalogue. */
+export function rememberNameOrder(catalogue: readonly RadioEntry[], order: Uint32Array): Map<RadioEntry, number> {
+  const ranks = new Map<RadioEntry, number>();
+  for (let i = 0; i < order.length; i++) ranks.set(catalogue[order[i]], i);
+  rankCache.set(catalogue, ranks);
+  return ranks;
+}
+
 /** Each entry's place in name order; computed once per catalogue. */
 function nameRanks(catalogue: readonly RadioEntry[]): Map<RadioEntry, number> {
-  let ranks = rankCache.get(catalogue);
-  if (!ranks) {
-    const named: Named[] = catalogue.map((e) => ({ e, key: typeof e.name === 'string' ? collationKey(e.name) : null }));
-    named.sort(compareNamed);
-    ranks = new Map();
-    for (let i = 0; i < named.length; i++) ranks.set(named[i].e, i);
-    rankCache.set(catalogue, ranks);
-  }
-  return ranks;
+  return rankCache.get(catalogue) ?? rememberNameOrder(catalogue, nameOrder(catalogue));
 }
 
 interface Keyed {
@@ -149,17 +157,69 @@ export function sortStations(catalogue: readonly RadioEntry[], sort: SortOrder):
   return keyed.map((k) => k.e);
 }
 
-/** Keeps the order it is given, so a keystroke filters an already sorted list. */
-export function filterStations(sorted: readonly RadioEntry[], q: Omit<ListQuery, 'sort'>): RadioEntry[] {
-  const needle = lowerPt(q.search.trim());
-  if (!q.favoritesOnly && needle === '' && q.region === '' && q.genre === '') return sorted as RadioEntry[];
-  return sorted.filter(
-    (e) =>
-      (!q.favoritesOnly || e.favorite === true) &&
-      (needle === '' || haystack(e).includes(needle)) &&
-      (q.region === '' || e.region === q.region) &&
-      (q.genre === '' || (Array.isArray(e.genres) && e.genres.includes(q.genre))),
-  );
+const listTexts = new WeakMap<readonly RadioEntry[], string[]>();
+
+/** The search text of each entry of a list, in the list's order; built once per list. */
+function searchTexts(list: readonly RadioEntry[]): string[] {
+  let texts = listTexts.get(list);
+  if (!texts) {
+    texts = list.map(haystack);
+    listTexts.set(list, texts);
+  }
+  return texts;
+}
+
+type Filters = Omit<ListQuery, 'sort'>;
+
+interface Filtered {
+  sorted: readonly RadioEntry[];
+  q: Filters;
+  needle: string;
+  /** indexes into `sorted` of the entries kept, in order */
+  kept: number[];
+}
+
+/**
+ * A filter that remembers its last answer. A keystroke that lengthens the search, the list and
+ * the other filters unchanged, only looks among the stations the shorter search kept: whatever
+ * contains the longer text contains the shorter one. The order given is kept, so a keystroke
+ * filters an already sorted list.
+ */
+export function stationFilter(): (sorted: readonly RadioEntry[], q: Filters) => RadioEntry[] {
+  let last: Filtered | null = null;
+  return (sorted, q) => {
+    const needle = lowerPt(q.search.trim());
+    if (!q.favoritesOnly && needle === '' && q.region === '' && q.genre === '') {
+      last = null;
+      return sorted as RadioEntry[];
+    }
+    const narrows =
+      last !== null && last.sorted === sorted && last.q.favoritesOnly === q.favoritesOnly &&
+      last.q.region === q.region && last.q.genre === q.genre && needle.includes(last.needle);
+    const candidates = narrows && last ? last.kept : null;
+    const texts = needle === '' ? null : searchTexts(sorted);
+    const kept: number[] = [];
+    const count = candidates ? candidates.length : sorted.length;
+    for (let j = 0; j < count; j++) {
+      const i = candidates ? candidates[j] : j;
+      const e = sorted[i];
+      if (
+        (!q.favoritesOnly || e.favorite === true) &&
+        (texts === null || texts[i].includes(needle)) &&
+        (q.region === '' || e.region === q.region) &&
+        (q.genre === '' || (Array.isArray(e.genres) && e.genres.includes(q.genre)))
+      ) {
+        kept.push(i);
+      }
+    }
+    last = { sorted, q, needle, kept };
+    return kept.map((i) => sorted[i]);
+  };
+}
+
+/** The entries of a sorted list that the filters keep, in the list's order. */
+export function filterStations(sorted: readonly RadioEntry[], q: Filters): RadioEntry[] {
+  return stationFilter()(sorted, q);
 }
 
 export function visibleStations(catalogue: readonly RadioEntry[], q: ListQuery): RadioEntry[] {

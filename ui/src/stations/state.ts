@@ -3,7 +3,7 @@ import type { StateInputs } from '../core/context';
 import { KEYS, parseStoredJson, readText } from '../state/storage';
 import { builtinStations } from './builtin';
 import { currentStationOf, readCatalogue } from './catalogueStore';
-import { filterStations, genreOptions, regionOptions, sortStations } from './search';
+import { genreOptions, regionOptions, sortStations, stationFilter } from './search';
 import type { RadioEntry, SortOrder } from './types';
 
 export const DEFAULT_SELECTED = 'sds-rs';
@@ -21,8 +21,9 @@ export function stationsState({ store, apiBase, catalogueStorage, view }: StateI
   // Sorting is the costly part and depends only on the catalogue and the order, so a keystroke
   // in the search box only filters the sorted list.
   const sorted = computed(() => sortStations(catalogue.value, sort.value));
+  const filter = stationFilter();
   const visible = computed(() =>
-    filterStations(sorted.value, {
+    filter(sorted.value, {
       favoritesOnly: favoritesOnly.value,
       search: search.value,
       region: regionFilter.value,

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
+import { mergeAnswer } from './directoryAnswer';
 import { SYNC_FAILED, syncDirectory } from './sync';
+import type { RadioEntry } from './types';
 
 function response(status: number, body: string): Response {
   return new Response(body, { status, headers: { 'content-type': 'application/json' } });
@@ -73,6 +75,22 @@ describe('syncDirectory', () => {
     respond(new Response(items, { status: 200 }));
     await pending;
     expect(s.catalogue.value.map((e) => e.id)).toEqual(['a', 'local-5']);
+  });
+
+  it('merges again when the catalogue changes during the merge, so a favourite marked meanwhile survives', async () => {
+    const { s, deps } = setup();
+    s.catalogue.value = [{ ...s.catalogue.value[0], id: 'a', favorite: false }];
+    const seen: boolean[] = [];
+    const merge = async (body: Uint8Array, current: readonly RadioEntry[]) => {
+      seen.push(current[0].favorite);
+      const merged = mergeAnswer(body, current);
+      // the first merge is still running when the user marks the station
+      if (seen.length === 1) s.catalogue.value = [{ ...current[0], favorite: true }];
+      return merged;
+    };
+    await syncDirectory(s, { ...deps(answer(200, items)), merge });
+    expect(seen).toEqual([false, true]);
+    expect(s.catalogue.value.map((e) => [e.id, e.favorite])).toEqual([['a', true]]);
   });
 
   it('keeps only playable stations from a 50,000-item answer full of wrong types', async () => {

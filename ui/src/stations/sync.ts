@@ -3,17 +3,18 @@ import { KEYS, writeText, type TextStore } from '../state/storage';
 import type { ServiceConfig } from '../shell/bridge';
 import type { NoticeKind } from '../state/types';
 import { matchBuiltins } from './builtinMatch';
-import { DirectoryError, countEnabled, directoryItems, mergeDirectory } from './directory';
+import { DirectoryError, mergeDirectory } from './directory';
 import {
   DIRECTORY_TIMEOUT_MS,
   MAX_DIRECTORY_BYTES,
   OPEN_STATIONS_PATH,
   openDirectoryServers,
+  readBody,
   readFromServers,
-  readJson,
 } from './directoryFetch';
+import { mergeOffPage } from './mergeOffPage';
 import { openDirectoryItems } from './openDirectory';
-import type { RadioEntry } from './types';
+import { rememberNameOrder } from './search';
 
 export const SYNC_FAILED = 'Não foi possível atualizar agora. Mantive sua lista local intacta.';
 export const AUTO_SYNC_DELAY_MS = 650;
@@ -32,50 +33,55 @@ export interface SyncDeps {
   store: TextStore | undefined;
   notify(text: string, kind: NoticeKind): void;
   now?: () => number;
-}
-
-interface Answer {
-  items: readonly unknown[];
-  /** the number the notice gives */
-  count: number;
-  /** built-in stations the answer's items take over, by item id */
-  adopt(current: readonly RadioEntry[]): Map<string, RadioEntry>;
+  /** merges the product directory's answer; off the page unless a test says otherwise */
+  merge?: typeof mergeOffPage;
 }
 
 const LIMITS = { maxBytes: MAX_DIRECTORY_BYTES, timeoutMs: DIRECTORY_TIMEOUT_MS };
 
-/** The product's own directory, read as it always was. */
-async function productDirectory(deps: SyncDeps): Promise<Answer> {
-  const items = directoryItems(await readJson(deps.fetch, deps.endpoints.directory, LIMITS));
-  return { items, count: countEnabled(items), adopt: () => new Map() };
+/**
+ * The product's own directory, merged off the page into the catalogue as it stands on arrival.
+ * Should the catalogue change during the merge (a favourite marked, a station added), the
+ * answer is merged again into the changed one, so nothing the user did meanwhile is lost.
+ */
+async function syncProductDirectory(s: AppState, deps: SyncDeps): Promise<number> {
+  const body = await readBody(deps.fetch, deps.endpoints.directory, LIMITS);
+  for (;;) {
+    const current = s.catalogue.value;
+    const merged = await (deps.merge ?? mergeOffPage)(body, current);
+    if (s.catalogue.value !== current) continue;
+    rememberNameOrder(merged.catalogue, merged.order);
+    s.catalogue.value = merged.catalogue;
+    return merged.count;
+  }
 }
 
 /** Radio Browser's stations for Brazil, from the configured server or from its server list. */
-async function openDirectory(deps: SyncDeps): Promise<Answer> {
+async function syncOpenDirectory(s: AppState, deps: SyncDeps): Promise<number> {
   const { radiobrowser, radiobrowserServers } = deps.endpoints;
   const servers = radiobrowser !== '' ? [radiobrowser] : await openDirectoryServers(deps.fetch, radiobrowserServers);
   const items = openDirectoryItems(await readFromServers(deps.fetch, servers, OPEN_STATIONS_PATH, LIMITS));
   // Not one playable station for the whole country is a directory in trouble, not an answer.
   if (items.length === 0) throw new DirectoryError('no playable station');
-  return { items, count: items.length, adopt: (current) => matchBuiltins(current, items) };
+  // Read the catalogue only now: favourites and stations added during the request survive.
+  const current = s.catalogue.value;
+  const adopted = matchBuiltins(current, items);
+  s.catalogue.value = mergeDirectory(current, items, adopted);
+  for (const [id, entry] of adopted) if (entry.id === s.selectedId.value) s.selectedId.value = id;
+  return items.length;
 }
 
 /**
- * Fetches the station directory and merges it into the catalogue as it stands on arrival. The
- * sync is recorded only once the new catalogue is stored, so a catalogue the storage refused
- * is fetched again at the next start.
+ * Fetches the station directory and merges it into the catalogue. The sync is recorded only
+ * once the new catalogue is stored, so a catalogue the storage refused is fetched again at the
+ * next start.
  */
 export async function syncDirectory(s: AppState, deps: SyncDeps, automatic = false): Promise<void> {
   s.syncing.value = true;
   try {
-    const answer = deps.endpoints.directory !== '' ? await productDirectory(deps) : await openDirectory(deps);
-    // Read the catalogue only now: favourites and stations added during the request survive.
-    const current = s.catalogue.value;
-    const adopted = answer.adopt(current);
-    s.catalogue.value = mergeDirectory(current, answer.items, adopted);
-    for (const [id, entry] of adopted) if (entry.id === s.selectedId.value) s.selectedId.value = id;
+    const count = deps.endpoints.directory !== '' ? await syncProductDirectory(s, deps) : await syncOpenDirectory(s, deps);
     if (await s.catalogueStorage.saved()) writeText(KEYS.radiosLastSync, String((deps.now ?? Date.now)()), deps.store);
-    deps.notify(syncSuccessText(answer.count, automatic), 'success');
+    deps.notify(syncSuccessText(count, automatic), 'success');
   } catch {
     deps.notify(SYNC_FAILED, 'warning');
   } finally {
