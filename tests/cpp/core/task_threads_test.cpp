@@ -1,3 +1,4 @@
+// Needs POSIX: reads the address space from /proc and the stack size from pthreads
 #include "core/task_threads.hpp"
 
 #include <gtest/gtest.h>

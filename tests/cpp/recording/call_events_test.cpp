@@ -1,3 +1,4 @@
+// Needs POSIX: kills FFmpeg with a signal (and the recording fixture)
 // A command run by `--call` leaves no event sink of its own behind. A recording it started goes
 // on after the call returns; when it ends by itself later, its "recording-ended" must reach the
 // sink attached then (a shell started afterwards), or nothing, and never the call's own, which
