@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "http/transfer.hpp"
 #include "lookups/daily_ranking.hpp"
-#include "lookups/http_fetch.hpp"
 #include "lookups/song_cover.hpp"
 #include "support/test_server.hpp"
 #include "text/cover_key.hpp"
@@ -183,10 +183,12 @@ int main(int argc, char** argv) {
   double from_chart =
       median_ms(300, [&] { chart_ok = chart_ok && ondalume::get_top_songs(chart_endpoints).ok(); });
   double fetch_parse = median_ms(300, [&] {
-    auto client = ondalume::HttpClient::create(
-        {.user_agent = "bench", .overall_timeout = std::chrono::seconds(20)});
-    auto fetched = client.value().get(chart_endpoints.chart, {}, ondalume::kRankingBodyLimit);
-    volatile bool o = nlohmann::json::parse(fetched.response.body).is_object();
+    auto session = ondalume::HttpSession::create();
+    auto fetched = session.value().read_body({.url = chart_endpoints.chart,
+                                              .user_agent = "bench",
+                                              .timeouts = {.overall = std::chrono::seconds(20)}},
+                                             ondalume::kRankingBodyLimit);
+    volatile bool o = nlohmann::json::parse(fetched.body).is_object();
     (void)o;
   });
   std::snprintf(label, sizeof label, "get_top_songs from the chart%s", chart_ok ? "" : " (FAILED)");

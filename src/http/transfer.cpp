@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <mutex>
 
 namespace ondalume {
@@ -24,6 +25,15 @@ std::string_view trim_line_end(std::string_view line) {
          (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
     line.remove_suffix(1);
   return line;
+}
+
+std::optional<uint64_t> announced_size(const ResponseHead& head) {
+  const std::string* length = head.find("content-length");
+  uint64_t size = 0;
+  if (!length) return std::nullopt;
+  auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), size);
+  if (error != std::errc() || end != length->data() + length->size()) return std::nullopt;
+  return size;
 }
 
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -136,10 +146,10 @@ HttpOutcome HttpSession::perform(const HttpRequest& request, const HttpReader& r
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   if (icy_status) curl_easy_setopt(c, CURLOPT_HTTP200ALIASES, icy_status.get());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(request.connect_timeout.count()));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.overall_timeout.count()));
+                   static_cast<long>(request.timeouts.connect.count()));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.overall.count()));
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  if (request.max_redirects) curl_easy_setopt(c, CURLOPT_MAXREDIRS, *request.max_redirects);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, request.redirect_protocols.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // calls run on many threads at once
@@ -165,6 +175,46 @@ HttpOutcome HttpSession::perform(const HttpRequest& request, const HttpReader& r
   outcome.failure = outcome.head_done ? HttpFailure::Body : HttpFailure::Send;
   outcome.error = error_text[0] ? error_text : curl_easy_strerror(code);
   return outcome;
+}
+
+HttpSession::Body HttpSession::read_body(const HttpRequest& request, std::size_t max_bytes,
+                                         const BodyHooks& hooks) {
+  Body result;
+  bool too_large = false;
+  HttpReader reader;
+  reader.on_head = [&](const ResponseHead& head) {
+    if (hooks.on_head && hooks.on_head(head) == Flow::Stop) return Flow::Stop;
+    std::optional<uint64_t> announced = announced_size(head);
+    if (announced && *announced > max_bytes) {
+      too_large = true;
+      return Flow::Stop;
+    }
+    if (head.status < 200 || head.status > 299) return Flow::Continue;
+    if (announced) result.body.reserve(static_cast<std::size_t>(*announced));
+    if (hooks.on_start) hooks.on_start(announced);
+    return Flow::Continue;
+  };
+  reader.on_body = [&](std::string_view chunk) {
+    if (chunk.size() > max_bytes - result.body.size()) {
+      too_large = true;
+      return Flow::Stop;
+    }
+    result.body.append(chunk);
+    if (hooks.on_chunk) hooks.on_chunk(chunk.size());
+    return Flow::Continue;
+  };
+  result.outcome = perform(request, reader);
+  if (too_large) {
+    result.outcome.failure = HttpFailure::TooLarge;
+    result.outcome.error = "body larger than " + std::to_string(max_bytes) + " bytes";
+  }
+  return result;
+}
+
+HttpOutcome http_get(const HttpRequest& request, const HttpReader& reader) {
+  auto session = HttpSession::create();
+  if (!session) return {.failure = HttpFailure::Send, .error = session.error()};
+  return session.value().perform(request, reader);
 }
 
 }  // namespace ondalume

@@ -1,9 +1,11 @@
 #pragma once
 // Every HTTP GET of the program goes through here: one owner of the libcurl handle, one set
-// of options, one reading of the response head and one shape for what went wrong. The
-// lookups and the updater build their own readers (whole body, endless stream, download) on
-// top. TLS verification stays on; a transfer never raises a signal.
+// of options, one reading of the response head and one shape for what went wrong. Readers of
+// an endless stream give their own callbacks; whole bodies (documents, covers, downloads) are
+// read by read_body within a size limit. TLS verification stays on; a transfer never raises a
+// signal.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,15 +32,19 @@ std::string http_status_error_text(long status);
 
 enum class Flow { Continue, Stop };
 
+struct HttpTimeouts {
+  std::chrono::milliseconds connect{8000};
+  // Connecting, the head and the whole body together; 0 for no limit (an endless stream).
+  std::chrono::milliseconds overall{15000};
+};
+
 struct HttpRequest {
   std::string url;
   std::string user_agent;
   std::vector<std::string> headers{};  // each "Name: value"
-  std::chrono::milliseconds connect_timeout{8000};
-  // Connecting, the head and the whole body together; 0 for no limit.
-  std::chrono::milliseconds overall_timeout{15000};
+  HttpTimeouts timeouts{};
   bool follow_redirects = true;
-  std::optional<long> max_redirects{};  // nothing: libcurl's own limit
+  long max_redirects = 10;
   // Schemes the address and its redirects may use. Addresses come from outside (a station's
   // stream, a directory entry), so nothing but the web is read: never file:, ftp: or the like.
   std::string protocols = "http,https";
@@ -51,21 +57,21 @@ struct HttpRequest {
 // connection; only on_body is required.
 struct HttpReader {
   // The final response's head, once (not a redirect being followed, not an interim answer).
-  std::function<Flow(const ResponseHead&)> on_head;
-  std::function<Flow(std::string_view)> on_body;  // each body chunk, whole
+  std::function<Flow(const ResponseHead&)> on_head{};
+  std::function<Flow(std::string_view)> on_body{};  // each body chunk, whole
   // Asked often, and about once a second even while nothing arrives.
-  std::function<Flow()> on_idle;
+  std::function<Flow()> on_idle{};
   // An error status (400 to 599) ends the transfer as a failure before on_head; a reader
   // that judges statuses itself turns this off.
   bool fail_on_error_status = true;
 };
 
 struct HttpOutcome {
-  HttpFailure failure = HttpFailure::None;  // never TooLarge: that is the reader's to say
-  std::string error;                        // the HTTP client's own text when failure != None
+  HttpFailure failure = HttpFailure::None;  // TooLarge only from read_body
+  std::string error{};                      // the HTTP client's own text when failure != None
   bool stopped = false;                     // a callback said Stop
   bool head_done = false;                   // the final response's head arrived
-  ResponseHead head;                        // the final response's head once head_done
+  ResponseHead head{};                      // the final response's head once head_done
 };
 
 // Owns one libcurl handle. A handle kept for several requests reuses their connections.
@@ -76,10 +82,30 @@ class HttpSession {
 
   HttpOutcome perform(const HttpRequest& request, const HttpReader& reader);
 
+  // The body of the final response, held in memory up to `max_bytes`: reading stops as soon
+  // as the announced or the received size passes it (failure TooLarge), so a hostile or
+  // broken server cannot make us buffer more. An error status fails as Status.
+  struct Body {
+    HttpOutcome outcome;
+    std::string body;
+    bool ok() const { return outcome.failure == HttpFailure::None; }
+  };
+  struct BodyHooks {
+    // The final response's head, first; Stop leaves the body unread (outcome.stopped).
+    std::function<Flow(const ResponseHead&)> on_head;
+    // Once, before the first chunk of a 2xx answer, with its announced size when given.
+    std::function<void(std::optional<uint64_t> announced)> on_start;
+    std::function<void(uint64_t chunk)> on_chunk;
+  };
+  Body read_body(const HttpRequest& request, std::size_t max_bytes, const BodyHooks& hooks = {});
+
  private:
   struct Handle;
   explicit HttpSession(std::shared_ptr<Handle> handle);
   std::shared_ptr<Handle> handle_;
 };
+
+// One request on a handle of its own, for readers on many threads at once.
+HttpOutcome http_get(const HttpRequest& request, const HttpReader& reader);
 
 }  // namespace ondalume

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "http/transfer.hpp"
 #include "lookups/chart_feed.hpp"
 #include "lookups/chart_history.hpp"
-#include "lookups/http_fetch.hpp"
 #include "text/song_text.hpp"
 
 namespace ondalume {
@@ -46,23 +46,28 @@ std::optional<TopSongItem> usable_item(const json& entry) {
 
 // The ranking or chart document, read whole within the size limit and the time-out.
 Result<std::string> fetch_document(const std::string& address, const RankingOptions& options) {
-  auto client =
-      HttpClient::create({.user_agent = kUserAgent, .overall_timeout = options.overall_timeout});
-  if (!client) return fail(client.error());
-  FetchResult fetched = client.value().get(address, {"Cache-Control: no-cache"}, kRankingBodyLimit);
-  switch (fetched.failure) {
+  auto session = HttpSession::create();
+  if (!session) return fail(msg::kRequest + session.error());
+  HttpSession::Body fetched =
+      session.value().read_body({.url = address,
+                                 .user_agent = kUserAgent,
+                                 .headers = {"Cache-Control: no-cache"},
+                                 .timeouts = {.overall = options.overall_timeout}},
+                                kRankingBodyLimit);
+  const std::string& error = fetched.outcome.error;
+  switch (fetched.outcome.failure) {
     case HttpFailure::None:
-      return std::move(fetched.response.body);
+      return std::move(fetched.body);
     case HttpFailure::Send:
-      return fail(msg::kRequest + fetched.error);
+      return fail(msg::kRequest + error);
     case HttpFailure::Status:
-      return fail(msg::kStatus + fetched.error);
+      return fail(msg::kStatus + error);
     case HttpFailure::Body:
-      return fail(msg::kRead + fetched.error);
+      return fail(msg::kRead + error);
     case HttpFailure::TooLarge:
       return fail(msg::kTooLarge);
   }
-  return fail(msg::kRead + fetched.error);
+  return fail(msg::kRead + error);
 }
 
 // The chart has no plays; its caption names the chart and when it was made, so that a new

@@ -1,13 +1,11 @@
 #include "lookups/playlist.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <optional>
 
-#include "http/stream_get.hpp"
+#include "http/transfer.hpp"
+#include "http/url.hpp"
 #include "http/user_agent.hpp"
 
 namespace ondalume {
@@ -54,19 +52,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-// `entry` made absolute against `base` by libcurl's URL parser; empty when it cannot be.
-std::string absolute(const std::string& base, std::string_view entry) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return {};
-  std::string text(entry);
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return {};
-  char* out = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &out, 0) != CURLUE_OK) return {};
-  std::string result(out);
-  curl_free(out);
-  return result;
-}
-
 // PLS: "FileN=address" lines under "[playlist]", taken in the order of N.
 std::vector<std::string_view> pls_entries(const std::vector<std::string_view>& lines) {
   std::map<long, std::string_view> numbered;
@@ -100,36 +85,26 @@ bool playlist_type(const std::string* content_type) {
 // Reads the body of `url` when it is a playlist. nullopt: the address, though named like a
 // playlist, answers with audio and is the stream itself.
 Result<std::optional<std::string>> fetch_playlist(const std::string& url,
-                                                  const PlaylistTimeouts& timeouts) {
-  bool is_playlist = false;
-  bool too_large = false;
-  std::string body;
-  StreamGet request;
-  request.url = url;
-  request.user_agent = product_user_agent("playlist reader");
-  request.timeouts = {timeouts.connect, timeouts.total};
-  request.on_head = [&](const ResponseHead& head) {
+                                                  const HttpTimeouts& timeouts) {
+  auto session = HttpSession::create();
+  if (!session) return fail(playlist_messages::kReadFailed + session.error());
+  HttpSession::BodyHooks hooks;
+  hooks.on_head = [](const ResponseHead& head) {
     // An address named like a playlist that answers with audio is the stream after all.
     const std::string* type = head.find("content-type");
     bool audio = type && starts_with_nocase(trim(*type), "audio/");
-    is_playlist = playlist_type(type) || !audio;
-    return is_playlist ? Flow::Continue : Flow::Stop;
+    return playlist_type(type) || !audio ? Flow::Continue : Flow::Stop;
   };
-  request.on_body = [&](std::string_view chunk) {
-    if (chunk.size() > kPlaylistLimit - body.size()) {
-      too_large = true;
-      return Flow::Stop;
-    }
-    body.append(chunk);
-    return Flow::Continue;
-  };
-  StreamOutcome outcome = stream_get(request);
-  if (outcome.kind == StreamOutcome::Kind::RequestFailed ||
-      outcome.kind == StreamOutcome::Kind::BodyFailed)
-    return fail(playlist_messages::kReadFailed + outcome.error);
-  if (too_large) return fail(playlist_messages::kTooLarge);
-  if (!is_playlist) return std::optional<std::string>();
-  return std::optional<std::string>(std::move(body));
+  HttpSession::Body read =
+      session.value().read_body({.url = url,
+                                 .user_agent = product_user_agent("playlist reader"),
+                                 .timeouts = timeouts,
+                                 .accept_icy_status = true},
+                                kPlaylistLimit, hooks);
+  if (read.outcome.failure == HttpFailure::TooLarge) return fail(playlist_messages::kTooLarge);
+  if (!read.ok()) return fail(playlist_messages::kReadFailed + read.outcome.error);
+  if (read.outcome.stopped) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(read.body));
 }
 
 }  // namespace
@@ -157,13 +132,13 @@ PlaylistEntries parse_playlist(std::string_view text, const std::string& base_ur
   }
   if (result.hls) return result;
   for (std::string_view entry : entries) {
-    std::string url = absolute(base_url, entry);
+    std::string url = resolve_url(base_url, entry);
     if (is_web_address(url)) result.streams.push_back(std::move(url));
   }
   return result;
 }
 
-Result<std::string> resolve_stream(const std::string& url, const PlaylistTimeouts& timeouts) {
+Result<std::string> resolve_stream(const std::string& url, const HttpTimeouts& timeouts) {
   std::string current = url;
   // Only web addresses named like playlists are read here: any other address goes back as it
   // came, without a request, for the player or the recorder to take or refuse.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "http/transfer.hpp"
 
 namespace ondalume {
 
@@ -27,10 +28,8 @@ inline constexpr std::size_t kPlaylistLimit = 64 * 1024;
 // Playlists that point at playlists are followed this many times at most.
 inline constexpr int kPlaylistDepth = 3;
 
-struct PlaylistTimeouts {
-  std::chrono::milliseconds connect{5000};
-  std::chrono::milliseconds total{8000};
-};
+// A playlist is asked for while the user waits for the station to play.
+inline constexpr HttpTimeouts kPlaylistTimeouts{std::chrono::seconds(5), std::chrono::seconds(8)};
 
 // True when the address's path ends in .pls, .m3u or .m3u8 (any case).
 bool names_playlist(std::string_view url);
@@ -45,6 +44,7 @@ PlaylistEntries parse_playlist(std::string_view text, const std::string& base_ur
 
 // The address to play or record for `url`: the url itself unless its path names a playlist
 // and the server answers with one (not with audio); then the stream the playlist names.
-Result<std::string> resolve_stream(const std::string& url, const PlaylistTimeouts& timeouts = {});
+Result<std::string> resolve_stream(const std::string& url,
+                                   const HttpTimeouts& timeouts = kPlaylistTimeouts);
 
 }  // namespace ondalume

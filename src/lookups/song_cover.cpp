@@ -7,10 +7,10 @@
 
 #include "core/build_settings.hpp"
 #include "core/utf8_path.hpp"
+#include "http/transfer.hpp"
 #include "lookups/atomic_file.hpp"
 #include "lookups/chart_feed.hpp"
 #include "lookups/chart_history.hpp"
-#include "lookups/http_fetch.hpp"
 #include "platform/folders.hpp"
 #include "text/cover_key.hpp"
 #include "text/song_text.hpp"
@@ -28,6 +28,19 @@ constexpr const char* kCacheExtensions[] = {"jpg", "png", "webp"};
 std::string user_agent(const Endpoints& endpoints) {
   return "OndalumeDesktop/0.2.2 (" + endpoints.site + ")";
 }
+
+// The requests of one cover search: the search and the image downloads share one session
+// (and its connections), one user agent and one time-out.
+struct CoverRequests {
+  HttpSession session;
+  std::string user_agent;
+  std::chrono::milliseconds timeout;
+
+  HttpSession::Body get(const std::string& url, std::size_t body_limit) {
+    return session.read_body(
+        {.url = url, .user_agent = user_agent, .timeouts = {.overall = timeout}}, body_limit);
+  }
+};
 
 // The search syntax quotes values; a backslash or a double quote inside must be escaped.
 std::string escape_search_value(std::string_view text) {
@@ -159,42 +172,47 @@ std::optional<fs::path> cached_cover(const fs::path& dir, const std::string& key
 
 // One cover image saved as `stem` plus the extension of its type; nullopt when the request
 // fails, or the answer is not an accepted image, or the file cannot be written.
-std::optional<fs::path> download_cover(HttpClient& client, const std::string& address,
+std::optional<fs::path> download_cover(CoverRequests& requests, const std::string& address,
                                        const fs::path& stem) {
-  FetchResult cover = client.get(address, {}, kCoverBodyLimit);
-  if (!cover.ok() || cover.response.status < 200 || cover.response.status > 299)
-    return std::nullopt;
-  auto extension = cover_extension(cover.response.content_type);
-  if (!extension || cover.response.body.empty()) return std::nullopt;
+  HttpSession::Body cover = requests.get(address, kCoverBodyLimit);
+  const HttpOutcome& outcome = cover.outcome;
+  if (!cover.ok() || outcome.head.status < 200 || outcome.head.status > 299) return std::nullopt;
+  const std::string* type = outcome.head.find("content-type");
+  auto extension = cover_extension(type ? *type : std::string());
+  if (!extension || cover.body.empty()) return std::nullopt;
   fs::path file = stem;
   file += "." + *extension;
-  if (!write_file_atomically(file, cover.response.body)) return std::nullopt;
+  if (!write_file_atomically(file, cover.body)) return std::nullopt;
   return file;
 }
 
 // The search, then the covers of its best releases; nullopt when none of them gives one.
-Result<std::optional<fs::path>> musicbrainz_cover(HttpClient& client, const Endpoints& endpoints,
+Result<std::optional<fs::path>> musicbrainz_cover(CoverRequests& requests,
+                                                  const Endpoints& endpoints,
                                                   const std::string& artist,
                                                   const std::string& title, const fs::path& stem) {
-  FetchResult search = client.get(search_address(endpoints, title, artist), {}, kSearchBodyLimit);
-  switch (search.failure) {
+  HttpSession::Body search =
+      requests.get(search_address(endpoints, title, artist), kSearchBodyLimit);
+  const std::string& error = search.outcome.error;
+  switch (search.outcome.failure) {
     case HttpFailure::None:
       break;
     case HttpFailure::Send:
-      return fail(msg::kSearch + search.error);
+      return fail(msg::kSearch + error);
     case HttpFailure::Status:
-      return fail(msg::kSearchStatus + search.error);
+      return fail(msg::kSearchStatus + error);
     case HttpFailure::Body:
     case HttpFailure::TooLarge:
-      return fail(msg::kSearchData + search.error);
+      return fail(msg::kSearchData + error);
   }
-  auto ranked = rank_cover_candidates(search.response.body, title);
+  auto ranked = rank_cover_candidates(search.body, title);
   if (!ranked) return fail(ranked.error());
   std::vector<std::string> candidates = std::move(ranked).value();
   if (candidates.size() > kMaxCoverDownloads) candidates.resize(kMaxCoverDownloads);
   for (const std::string& release : candidates)
     if (auto file = download_cover(
-            client, endpoints.coverart + "/release/" + path_segment(release) + "/front-500", stem))
+            requests, endpoints.coverart + "/release/" + path_segment(release) + "/front-500",
+            stem))
       return std::optional(*file);
   return std::optional<fs::path>();
 }
@@ -249,16 +267,17 @@ Result<std::optional<SongCoverResult>> find_song_cover(std::string_view artist_a
 
   if (auto hit = cached_cover(dir, key)) return std::optional(granted(*hit, true, assets));
 
-  auto client = HttpClient::create(
-      {.user_agent = user_agent(endpoints), .overall_timeout = options.request_timeout});
-  if (!client) return fail(client.error());
-  auto found = musicbrainz_cover(client.value(), endpoints, artist, title, dir / key);
+  auto session = HttpSession::create();
+  if (!session) return fail(msg::kSearch + session.error());
+  CoverRequests requests{std::move(session).value(), user_agent(endpoints),
+                         options.request_timeout};
+  auto found = musicbrainz_cover(requests, endpoints, artist, title, dir / key);
   if (found.ok() && found.value()) return std::optional(granted(*found.value(), false, assets));
   // The public chart's own picture of the song, when the chart held it: a cover all the same
   // (kept and granted like the others), so the page never loads it from the chart's host.
   if (auto artwork = held_chart_artwork(key, chart_history_file()))
     for (const std::string& address : chart_artwork_addresses(*artwork))
-      if (auto file = download_cover(client.value(), address, dir / key))
+      if (auto file = download_cover(requests, address, dir / key))
         return std::optional(granted(*file, false, assets));
   if (!found.ok()) return fail(found.error());
   return std::optional<SongCoverResult>();

@@ -62,26 +62,26 @@ Result<StreamMetadata> read_stream_metadata(const std::string& stream_url,
     return fail(metadata_messages::kBadAddress);
 
   icy::ResponseReader reader;
-  StreamGet request;
-  request.url = stream_url;
-  request.user_agent = kUserAgent;
-  request.headers = {icy::kRequestHeader, kAcceptHeader};
-  request.timeouts = timeouts;
-  request.on_head = [&](const ResponseHead& head) { return reader.on_head(head); };
-  request.on_body = [&](std::string_view chunk) { return reader.on_body(chunk); };
-
-  StreamOutcome outcome = stream_get(request);
-  switch (outcome.kind) {
-    case StreamOutcome::Kind::RequestFailed:
-      return fail(outcome.error);
-    case StreamOutcome::Kind::BodyFailed:
-      return fail(metadata_messages::kReadFailed + outcome.error);
-    case StreamOutcome::Kind::BodyEnded:
+  HttpOutcome outcome =
+      http_get({.url = stream_url,
+                .user_agent = kUserAgent,
+                .headers = {icy::kRequestHeader, kAcceptHeader},
+                .timeouts = timeouts,
+                .accept_icy_status = true},
+               {.on_head = [&](const ResponseHead& head) { return reader.on_head(head); },
+                .on_body = [&](std::string_view chunk) { return reader.on_body(chunk); }});
+  if (outcome.stopped) return reader.result();
+  switch (outcome.failure) {
+    case HttpFailure::None:
       return fail(metadata_messages::kEndedEarly);
-    case StreamOutcome::Kind::Stopped:
+    case HttpFailure::Body:
+    case HttpFailure::TooLarge:
+      return fail(metadata_messages::kReadFailed + outcome.error);
+    case HttpFailure::Send:
+    case HttpFailure::Status:
       break;
   }
-  return reader.result();
+  return fail(outcome.error);
 }
 
 }  // namespace ondalume

@@ -9,7 +9,7 @@
 #include "core/ordered_json.hpp"
 #include "core/result.hpp"
 #include "http/icy.hpp"
-#include "http/stream_get.hpp"
+#include "http/transfer.hpp"
 
 namespace ondalume {
 

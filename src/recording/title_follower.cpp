@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "http/icy.hpp"
-#include "http/stream_get.hpp"
+#include "http/transfer.hpp"
 #include "http/user_agent.hpp"
 
 namespace ondalume {
@@ -54,12 +54,13 @@ bool TitleFollower::follow_once() {
   bool has_metadata = true;
   std::optional<icy::BlockWalker> walker;
   auto flow = [this] { return stopping_ ? Flow::Stop : Flow::Continue; };
-  StreamGet request;
-  request.url = url_;
-  request.user_agent = product_user_agent("title follower");
-  request.headers = {icy::kRequestHeader, "Accept: audio/*;q=1.0, */*;q=0.1"};
-  request.timeouts.total = std::chrono::milliseconds(0);  // as long as the recording runs
-  request.on_head = [&](const ResponseHead& head) {
+  HttpRequest request{.url = url_,
+                      .user_agent = product_user_agent("title follower"),
+                      .headers = {icy::kRequestHeader, "Accept: audio/*;q=1.0, */*;q=0.1"},
+                      .accept_icy_status = true};
+  request.timeouts.overall = std::chrono::milliseconds(0);  // as long as the recording runs
+  HttpReader reader;
+  reader.on_head = [&](const ResponseHead& head) {
     const auto* metaint = head.find("icy-metaint");
     auto interval = metaint ? icy::parse_interval(*metaint) : std::nullopt;
     if (!interval) {
@@ -73,14 +74,14 @@ bool TitleFollower::follow_once() {
     });
     return flow();
   };
-  request.on_body = [&](std::string_view chunk) {
+  reader.on_body = [&](std::string_view chunk) {
     bytes_received_ += chunk.size();
     walker->feed(chunk);
     pause(kReadPause);
     return flow();
   };
-  request.on_idle = flow;
-  stream_get(request);
+  reader.on_idle = flow;
+  http_get(request, reader);
   return has_metadata;
 }
 

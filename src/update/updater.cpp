@@ -17,8 +17,8 @@ Result<std::optional<UpdateOffer>> Updater::check(std::chrono::milliseconds time
   if (!current) return fail(messages::kBadCurrentVersion + settings_.current_version);
 
   FetchOptions options;
-  options.total_timeout = timeout;
-  options.connect_timeout = std::min(options.connect_timeout, timeout);
+  options.timeouts.overall = timeout;
+  options.timeouts.connect = std::min(options.timeouts.connect, timeout);
   auto body = fetch(settings_.manifest_address, options);
   if (!body) return fail(messages::kManifestFetchFailed + body.error());
   auto offer = read_manifest(body.value(), *current);
@@ -46,12 +46,13 @@ Status Updater::download_and_install(const std::function<void(const DownloadEven
   auto emit = [&](DownloadEvent event) {
     if (on_event) on_event(event);
   };
-  FetchProgress progress{[&](std::optional<uint64_t> total) {
-                           emit({DownloadEvent::Kind::started, total, 0});
-                         },
-                         [&](uint64_t chunk) {
-                           emit({DownloadEvent::Kind::progress, std::nullopt, chunk});
-                         }};
+  FetchProgress progress;
+  progress.on_start = [&](std::optional<uint64_t> total) {
+    emit({DownloadEvent::Kind::started, total, 0});
+  };
+  progress.on_chunk = [&](uint64_t chunk) {
+    emit({DownloadEvent::Kind::progress, std::nullopt, chunk});
+  };
   auto package = fetch(offer->url, settings_.package_fetch, progress);
   if (!package) return fail(messages::kDownloadFailed + package.error());
   emit({DownloadEvent::Kind::finished, std::nullopt, 0});

@@ -27,7 +27,9 @@ struct UpdaterSettings {
   std::string public_key;            // Base64 of the publisher's minisign public-key file
   std::filesystem::path executable;  // this program; a package replaces it and its twins beside it
   std::string current_version = build_settings::kVersion;
-  FetchOptions package_fetch{std::chrono::seconds(8), std::chrono::minutes(15), 512ull << 20, true};
+  FetchOptions package_fetch{.timeouts = {std::chrono::seconds(8), std::chrono::minutes(15)},
+                             .max_bytes = 512ull << 20,
+                             .follow_redirects = true};
 };
 
 // Download progress, in the order: one started, one progress per chunk, one finished.

@@ -78,7 +78,7 @@ class UpdaterFlow : public ::testing::Test {
     settings.manifest_address = server_.base_url() + "/latest.json";
     settings.public_key = signer_->public_key();
     settings.executable = program_;
-    settings.package_fetch.total_timeout = std::chrono::seconds(20);
+    settings.package_fetch.timeouts.overall = std::chrono::seconds(20);
     return Updater(settings);
   }
 
