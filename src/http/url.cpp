@@ -18,4 +18,30 @@ std::string resolve_url(const std::string& base, std::string_view reference) {
   return result;
 }
 
+std::string percent_encode(std::string_view text, std::string_view keep, bool space_as_plus) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alphanumeric || keep.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else if (c == ' ' && space_as_plus) {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string form_encode(std::string_view text) {
+  return percent_encode(text, "*-._", true);
+}
+
+std::string path_segment(std::string_view text) {
+  return percent_encode(text, "-_~", false);
+}
+
 }  // namespace ondalume

@@ -8,6 +8,7 @@
 #include "core/build_settings.hpp"
 #include "core/utf8_path.hpp"
 #include "http/transfer.hpp"
+#include "http/url.hpp"
 #include "lookups/atomic_file.hpp"
 #include "lookups/chart_feed.hpp"
 #include "lookups/chart_history.hpp"
@@ -50,36 +51,6 @@ std::string escape_search_value(std::string_view text) {
     out += c;
   }
   return out;
-}
-
-// Every byte except ASCII letters, digits and those in `keep` becomes %XX.
-std::string percent_encode(std::string_view text, std::string_view keep, bool space_as_plus) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (alphanumeric || keep.find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else if (c == ' ' && space_as_plus) {
-      out += '+';
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-// Query parameters are sent form-encoded (application/x-www-form-urlencoded).
-std::string form_encode(std::string_view text) {
-  return percent_encode(text, "*-._", true);
-}
-
-// A release id comes from the search answer; encoded (dots too, so never "..") it can only
-// ever be one path segment.
-std::string path_segment(std::string_view text) {
-  return percent_encode(text, "-_~", false);
 }
 
 std::string search_address(const Endpoints& endpoints, std::string_view title,

@@ -1,4 +1,4 @@
-// Whole bodies read within a size limit, and addresses made absolute, against a loopback
+// Whole bodies read within a size limit, and addresses made and encoded, against a loopback
 // server that answers as each case asks.
 #include <gtest/gtest.h>
 
@@ -123,4 +123,11 @@ TEST(ResolveUrl, TakesReferencesAgainstTheBase) {
        })
     EXPECT_EQ(resolve_url(base, test.reference), test.expected) << test.reference;
   EXPECT_EQ(resolve_url("not an address", "x"), "");
+}
+
+TEST(UrlEncoding, KeepsTextFromOutsideInItsPlace) {
+  EXPECT_EQ(path_segment(".."), "%2E%2E");
+  EXPECT_EQ(path_segment("a/b?c#d"), "a%2Fb%3Fc%23d");
+  EXPECT_EQ(path_segment("3f2-a_b~"), "3f2-a_b~");
+  EXPECT_EQ(form_encode("Canção \"x\" & y=1"), "Can%C3%A7%C3%A3o+%22x%22+%26+y%3D1");
 }
