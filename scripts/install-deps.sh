@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake pkg-config ninja-build ccache clang clang-14 clang-format libclang-rt-14-dev
+  build-essential cmake pkg-config ninja-build ccache clang clang-14 clang-format clang-tidy
+  libclang-rt-14-dev
   libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev unicode-data libglib2.0-dev libgtk-3-dev
   libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsodium-dev libbrotli-dev libgtest-dev
   libsoup-3.0-dev zlib1g-dev

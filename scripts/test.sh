@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the C++ tests (plain, under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and cross-built for Windows under Wine), a
-# short libFuzzer run over the parsers of outside input, the UI's unit tests and lint, the
-# recorder against a real icecast2 server, and the browser and desktop end-to-end tests.
+# Installs what is missing, builds, and runs every test: clang-format and clang-tidy over the
+# C++ sources, the C++ tests (plain, under AddressSanitizer + UndefinedBehaviorSanitizer, and
+# cross-built for Windows under Wine), a short libFuzzer run over the parsers of outside input,
+# the UI's unit tests and lint, the recorder against a real icecast2 server, and the browser
+# and desktop end-to-end tests.
 # Artefacts (screenshots, logs) go to artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ echo "== C++ formatting (clang-format)"
 scripts/check-format.sh
 
 scripts/build.sh build
+
+echo "== C++ static checks (clang-tidy; files unchanged since a clean check are skipped)"
+scripts/check-tidy.py build
 
 echo "== C++ tests"
 (cd build && ctest --output-on-failure -j 2 --timeout 600)

@@ -35,7 +35,7 @@ void PageRequests::handle(const std::string& label, PageRequest kind, std::strin
   auto message = parse_call_json(body);
   if (!message) return answer(refused(bad_request::kTooDeep));
   if (kind == PageRequest::Invoke) return invoke(*message, std::move(answer));
-  events(label, *message, std::move(answer));
+  events(label, *message, answer);
 }
 
 void PageRequests::handle_message(const std::string& label, std::string_view text,
@@ -85,7 +85,7 @@ void PageRequests::emit(std::string_view body, const PageAnswerFn& answer) {
 }
 
 void PageRequests::events(const std::string& label, const nlohmann::json& message,
-                          PageAnswerFn answer) {
+                          const PageAnswerFn& answer) {
   auto after = message.is_object() ? message.find("after") : message.end();
   if (after == message.end() || !after->is_number_unsigned())
     return answer(refused(bad_request::kBadAfter));

@@ -59,7 +59,7 @@ class PageRequests {
  private:
   void invoke(const nlohmann::json& message, PageAnswerFn answer);
   void emit(std::string_view body, const PageAnswerFn& answer);
-  void events(const std::string& label, const nlohmann::json& message, PageAnswerFn answer);
+  void events(const std::string& label, const nlohmann::json& message, const PageAnswerFn& answer);
 
   Services services_;
 };

@@ -24,7 +24,7 @@ Reply to_reply(Result<T> result) {
   return Reply::success(OrderedJson(std::move(result).value()));
 }
 
-inline Reply to_reply(Status status) {
+inline Reply to_reply(const Status& status) {
   return status.ok() ? Reply::success(nullptr) : Reply::failure(status.error());
 }
 

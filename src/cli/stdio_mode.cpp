@@ -60,7 +60,7 @@ int run_stdio_mode(const CommandTable& table, AppContext& app, std::istream& in,
       continue;
     }
     session.dispatcher().call(call.value().cmd, call.value().args,
-                              [&writer, id](Reply reply) { answer(writer, id, reply); });
+                              [&writer, id](const Reply& reply) { answer(writer, id, reply); });
   }
   session.dispatcher().wait_idle();
   return 0;

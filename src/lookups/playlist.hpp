@@ -24,7 +24,7 @@ inline constexpr const char* kTooDeep = "A playlist da radio aponta para playlis
 }  // namespace playlist_messages
 
 // Playlists are a few lines; anything bigger is not one.
-inline constexpr std::size_t kPlaylistLimit = 64 * 1024;
+inline constexpr std::size_t kPlaylistLimit = std::size_t{64} * 1024;
 // Playlists that point at playlists are followed this many times at most.
 inline constexpr int kPlaylistDepth = 3;
 

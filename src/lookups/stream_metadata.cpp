@@ -28,7 +28,8 @@ Flow ResponseReader::on_head(const ResponseHead& head) {
   auto interval = metaint ? parse_interval(*metaint) : std::nullopt;
   metadata_.source = interval ? "icy" : "none";
   if (!interval) return Flow::Stop;
-  walker_.emplace(*interval, [this](std::optional<std::string> title) { return on_block(title); });
+  walker_.emplace(*interval,
+                  [this](std::optional<std::string> title) { return on_block(std::move(title)); });
   return Flow::Continue;
 }
 

@@ -35,8 +35,9 @@ std::optional<Mp3Frame> mp3_frame(const unsigned char* b) {
   frame.sample_rate = kMpeg1Rates[rate_index] / (mpeg1 ? 1 : version == 2 ? 2 : 4);
   frame.samples = mpeg1 ? 1152 : 576;
   int padding = (b[2] >> 1) & 1;
-  frame.length = static_cast<std::size_t>(
-      (mpeg1 ? 144 : 72) * frame.bitrate_kbps * 1000 / frame.sample_rate + padding);
+  frame.length =
+      static_cast<std::size_t>(mpeg1 ? 144 : 72) * frame.bitrate_kbps * 1000 / frame.sample_rate +
+      padding;
   frame.side_info = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
   return frame;
 }

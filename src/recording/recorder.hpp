@@ -47,7 +47,7 @@ struct FinishedRecording {
 
 // Below these the recordings folder's file system refuses a start, or finishes the
 // recording in progress.
-inline constexpr std::uint64_t kMegabyte = 1024 * 1024;
+inline constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
 inline constexpr std::uint64_t kFreeToStart = 100 * kMegabyte;
 inline constexpr std::uint64_t kFreeToGoOn = 20 * kMegabyte;
 

@@ -75,7 +75,7 @@ WebKitWebView* create_view(WebKitWebContext* context, WebKitWebView* related,
 }  // namespace
 
 GdkPixbuf* icon_pixbuf(const AppConfig& config) {
-  if (config.window_icon.size() != kIconSide * kIconSide * 4) return nullptr;
+  if (config.window_icon.size() != std::size_t{kIconSide} * kIconSide * 4) return nullptr;
   GBytes* bytes = g_bytes_new_static(config.window_icon.data(), config.window_icon.size());
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kIconSide,
                                                 kIconSide, kIconSide * 4);
