@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the command-line program for 64-bit Windows into build-windows/ (or the folder
-# given as $1, with extra CMake arguments after it): ondalume.exe, ffmpeg.exe beside it, and
-# the test programs of the portable areas, which run under Wine.
+# given as $1, with extra CMake arguments after it): ondalume.exe, ffmpeg.exe beside it, the
+# test programs of the portable areas, which run under Wine, and the installer
+# Ondalume-<version>-setup.exe (NSIS, packaging/windows/ondalume.nsi).
 #
 # The dependencies come from Debian: mingw-w64, zlib and nlohmann-json as packages, the rest
 # (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest) built from Debian's
@@ -26,7 +27,7 @@ mkdir -p "$cache"
 packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
   nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool quilt nasm make
-  dpkg-dev unicode-data wine wine64
+  dpkg-dev unicode-data wine wine64 nsis icoutils
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -186,3 +187,11 @@ prefixes="$prefix_json;$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$
 echo "$prefixes" >"$cache/prefixes.txt"  # for the `windows` CMake preset
 ONDALUME_SKIP_UI=1 scripts/build.sh "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
   -DONDALUME_WINDOWS_PREFIXES="$prefixes" -DONDALUME_FFMPEG_EXE="$prefix_ffmpeg/bin/ffmpeg.exe" "$@"
+
+# --- The installer: what is in the build folder, WebView2's loader when the host uses it ------
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+loader=()
+[ -f "$build_dir/WebView2Loader.dll" ] && loader=(-DWEBVIEW2_LOADER)
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DBUILD_DIR="$(cd "$build_dir" && pwd)" \
+  -DOUTFILE="$(cd "$build_dir" && pwd)/Ondalume-$version-setup.exe" "${loader[@]}" \
+  packaging/windows/ondalume.nsi

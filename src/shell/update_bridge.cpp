@@ -77,8 +77,7 @@ Reply UpdateBridge::download_and_install() {
 
 std::string UpdateBridge::restart() {
   if (!updater_) return unavailable_;
-  before_restart_();
-  auto restarted = update::restart_program(updater_->executable());
+  auto restarted = updater_->restart(before_restart_);
   return restarted ? std::string() : restarted.error();
 }
 

@@ -16,10 +16,10 @@ std::optional<std::string> string_member(const json& object, const char* name) {
   return it->get<std::string>();
 }
 
-const json* platform_entry(const json& manifest) {
+const json* platform_entry(const json& manifest, const PlatformKeys& keys) {
   auto platforms = manifest.find("platforms");
   if (platforms == manifest.end() || !platforms->is_object()) return nullptr;
-  for (const char* key : {kPlatformKey, kFallbackPlatformKey}) {
+  for (const char* key : {keys.key, keys.fallback}) {
     auto entry = platforms->find(key);
     if (entry != platforms->end() && entry->is_object()) return &*entry;
   }
@@ -28,7 +28,8 @@ const json* platform_entry(const json& manifest) {
 
 }  // namespace
 
-Result<std::optional<UpdateOffer>> read_manifest(std::string_view text, const Version& current) {
+Result<std::optional<UpdateOffer>> read_manifest(std::string_view text, const Version& current,
+                                                 const PlatformKeys& keys) {
   json manifest;
   try {
     manifest = json::parse(text);
@@ -43,8 +44,8 @@ Result<std::optional<UpdateOffer>> read_manifest(std::string_view text, const Ve
   if (!version) return fail(messages::kManifestBadVersion + *version_text);
   if (compare_versions(*version, current) <= 0) return std::optional<UpdateOffer>();
 
-  const json* entry = platform_entry(manifest);
-  if (!entry) return fail(std::string(messages::kManifestWithoutPlatform) + kPlatformKey);
+  const json* entry = platform_entry(manifest, keys);
+  if (!entry) return fail(std::string(messages::kManifestWithoutPlatform) + keys.key);
   auto url = string_member(*entry, "url");
   if (!url || url->empty()) return fail(messages::kManifestWithoutUrl);
   auto signature = string_member(*entry, "signature");

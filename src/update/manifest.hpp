@@ -10,21 +10,32 @@
 
 namespace ondalume::update {
 
-// This build's platform key, and the installer-specific key tried when it is absent. The
-// package for this build is an archive of both programs (update/package.hpp).
-inline constexpr const char* kPlatformKey = "linux-x86_64";
-inline constexpr const char* kFallbackPlatformKey = "linux-x86_64-executable";
+// The manifest's key for a system's release, and the installer-specific key tried when it is
+// absent.
+struct PlatformKeys {
+  const char* key;
+  const char* fallback;
+};
+// Linux: an archive of the programs (update/package.hpp). Windows: the NSIS installer.
+inline constexpr PlatformKeys kLinuxKeys{"linux-x86_64", "linux-x86_64-executable"};
+inline constexpr PlatformKeys kWindowsKeys{"windows-x86_64", "windows-x86_64-nsis"};
+#ifdef _WIN32
+inline constexpr PlatformKeys kThisPlatform = kWindowsKeys;
+#else
+inline constexpr PlatformKeys kThisPlatform = kLinuxKeys;
+#endif
 
 struct UpdateOffer {
   std::string version;
   std::optional<std::string> notes;
   std::optional<std::string> pub_date;
-  std::string url;        // the package
+  std::string url;        // the package or installer
   std::string signature;  // Base64 of the package's minisign signature file
 };
 
 // Nothing when the manifest offers no version newer than `current`. The platform entry is
 // only required of a newer version, so an old manifest without this platform is no error.
-Result<std::optional<UpdateOffer>> read_manifest(std::string_view json, const Version& current);
+Result<std::optional<UpdateOffer>> read_manifest(std::string_view json, const Version& current,
+                                                 const PlatformKeys& keys = kThisPlatform);
 
 }  // namespace ondalume::update

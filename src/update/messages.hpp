@@ -52,6 +52,9 @@ inline constexpr const char* kInstallFailed = "Nao foi possivel instalar a atual
 inline constexpr const char* kUpdatedBySystem =
     "Este programa foi instalado pelo gerenciador de pacotes do sistema, que tambem o atualiza";
 inline constexpr const char* kRestartFailed = "Nao foi possivel reiniciar o programa: ";
+inline constexpr const char* kFileNotWritten = "nao foi possivel gravar o arquivo";
+inline constexpr const char* kInstallerNotStarted =
+    "Nao foi possivel iniciar o instalador da atualizacao: ";
 
 // Causes of a failed transfer, appended to the texts above.
 inline std::string http_status(long status) {

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "update/install.hpp"
 #include "update/messages.hpp"
 #include "update/minisign.hpp"
-#include "update/package.hpp"
 #include "update/version.hpp"
 
 namespace ondalume::update {
@@ -61,9 +59,7 @@ Status Updater::download_and_install(const std::function<void(const DownloadEven
       !verified) {
     return verified;
   }
-  auto programs = read_update_package(package.value());
-  if (!programs) return fail(programs.error());
-  return replace_programs_together(settings_.executable.parent_path(), programs.value());
+  return install_verified(*offer, package.value());
 }
 
 void to_json(OrderedJson& out, const UpdateOffer& offer) {

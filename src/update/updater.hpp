@@ -1,8 +1,9 @@
 #pragma once
 // The updater service behind the bridge's `updater` member: checks the configured manifest,
-// then downloads the offered package, verifies its signature and puts the programs it holds
-// in place of the installed ones. Nothing downloaded is written next to the programs, let
-// alone run, before its signature has been verified.
+// then downloads the offered release and verifies its signature. On Linux the release is a
+// package whose programs take the place of the installed ones; on Windows it is the installer,
+// which the restart runs (update/installer.hpp). Nothing downloaded is written next to the
+// programs, let alone run, before its signature has been verified.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -48,16 +49,25 @@ class Updater {
   // `download_and_install`; a check that finds none forgets the previous offer.
   Result<std::optional<UpdateOffer>> check(std::chrono::milliseconds timeout = kCheckTimeout);
 
-  // Installs the offer of the last check. `on_event` runs on the calling thread. One
-  // installation at a time; a second call meanwhile fails at once.
+  // Installs the offer of the last check (on Windows: saves its installer for the restart).
+  // `on_event` runs on the calling thread. One installation at a time; a second call meanwhile
+  // fails at once.
   Status download_and_install(const std::function<void(const DownloadEvent&)>& on_event);
 
-  const std::filesystem::path& executable() const { return settings_.executable; }
+  // Hands over to the installed version, running `finish` (the program's own shutdown) first:
+  // on Linux this process becomes the replaced program file; on Windows the saved installer
+  // starts and this process ends. Returns only on failure, and fails before `finish` runs
+  // when the installer cannot start, so the program goes on as it was.
+  Status restart(const std::function<void()>& finish);
 
  private:
+  // The system's part: what a verified release becomes (update/updater_posix.cpp, _win.cpp).
+  Status install_verified(const UpdateOffer& offer, const std::string& release);
+
   UpdaterSettings settings_;
   std::mutex mutex_;
   std::optional<UpdateOffer> offer_;
+  std::optional<std::filesystem::path> installer_;  // Windows: saved for the restart
   std::atomic<bool> installing_{false};
 };
 

@@ -19,7 +19,7 @@ TEST(Manifest, OffersANewerVersionWithItsPackage) {
         "windows-x86_64": {"url": "https://x/win.exe", "signature": "d2lu"},
         "linux-x86_64": {"url": "https://x/ondalume", "signature": "bGludXg="}
       }})",
-                             kCurrent);
+                             kCurrent, kLinuxKeys);
   ASSERT_TRUE(offer.ok()) << offer.error();
   ASSERT_TRUE(offer.value());
   EXPECT_EQ(offer.value()->version, "0.3.0");
@@ -31,16 +31,45 @@ TEST(Manifest, OffersANewerVersionWithItsPackage) {
   // Notes are optional; the installer-specific key stands in for the plain one.
   auto fallback = read_manifest(
       R"({"version": "0.2.9", "notes": 5, "platforms": {"linux-x86_64-executable": {"url": "u", "signature": "s"}}})",
-      kCurrent);
+      kCurrent, kLinuxKeys);
   ASSERT_TRUE(fallback.ok() && fallback.value()) << (fallback.ok() ? "" : fallback.error());
   EXPECT_EQ(fallback.value()->url, "u");
   EXPECT_FALSE(fallback.value()->notes);
 }
 
+TEST(Manifest, TheWindowsBuildTakesTheInstallerUnderItsOwnKeys) {
+  // The plain key wins over the installer-specific one; the other system's entry never counts.
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"windows-x86_64": {"url": "plain.exe", "signature": "s"},
+           "windows-x86_64-nsis": {"url": "nsis.exe", "signature": "s"}})",
+       "plain.exe"},
+      {R"({"windows-x86_64": "setup.exe", "windows-x86_64-nsis": {"url": "nsis.exe", "signature": "s"},
+           "linux-x86_64": {"url": "linux.tar.gz", "signature": "s"}})",
+       "nsis.exe"},
+      {R"({"linux-x86_64": {"url": "linux.tar.gz", "signature": "s"}})", ""},
+  };
+  for (const auto& [platforms, url] : cases) {
+    const std::string json = std::string(R"({"version": "0.3.0", "platforms": )") + platforms + "}";
+    auto offer = read_manifest(json, kCurrent, kWindowsKeys);
+    if (url.empty()) {
+      ASSERT_FALSE(offer.ok()) << json;
+      EXPECT_EQ(offer.error(), std::string(msg::kManifestWithoutPlatform) + "windows-x86_64");
+      continue;
+    }
+    ASSERT_TRUE(offer.ok() && offer.value()) << json;
+    EXPECT_EQ(offer.value()->url, url);
+  }
+#ifdef _WIN32
+  EXPECT_STREQ(kThisPlatform.key, "windows-x86_64");
+#else
+  EXPECT_STREQ(kThisPlatform.key, "linux-x86_64");
+#endif
+}
+
 TEST(Manifest, OffersNothingWhenTheVersionIsNotNewer) {
   for (const char* json : {R"({"version": "0.2.8", "platforms": {}})", R"({"version": "0.2.7"})",
                            R"({"version": "0.2.8-rc.1", "platforms": {"linux-x86_64": {}}})"}) {
-    auto offer = read_manifest(json, kCurrent);
+    auto offer = read_manifest(json, kCurrent, kLinuxKeys);
     ASSERT_TRUE(offer.ok()) << json << ": " << offer.error();
     EXPECT_FALSE(offer.value()) << json;
   }
@@ -67,13 +96,13 @@ TEST(Manifest, ReportsBrokenManifestsOfANewerVersion) {
        msg::kManifestWithoutSignature},
   };
   for (const auto& [json, error] : cases) {
-    auto offer = read_manifest(json, kCurrent);
+    auto offer = read_manifest(json, kCurrent, kLinuxKeys);
     ASSERT_FALSE(offer.ok()) << json;
     EXPECT_EQ(offer.error(), error) << json;
   }
 
   for (const char* text : {"<html>404</html>", R"({"version": "0.3.0", "size": 1e999})"}) {
-    auto not_json = read_manifest(text, kCurrent);
+    auto not_json = read_manifest(text, kCurrent, kLinuxKeys);
     ASSERT_FALSE(not_json.ok()) << text;
     EXPECT_EQ(not_json.error().rfind(msg::kManifestNotJson, 0), 0u) << not_json.error();
     EXPECT_GT(not_json.error().size(),
