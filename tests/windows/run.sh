@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows stage of the test run: cross-builds the program for Windows (every portable
 # source file and the desktop host compiled by mingw-w64), runs the C++ test programs under
-# Wine through ctest, then the desktop host under Wine and Xvfb. Tests that need POSIX carry the label "posix" and are left out here
-# (the build names them). Usage: tests/windows/run.sh [BUILD_DIR]
+# Wine through ctest, then the desktop host under Wine and Xvfb. Tests that need POSIX carry
+# the label "posix" and are left out here (the build names them).
+# Usage: tests/windows/run.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${1:-build-windows}

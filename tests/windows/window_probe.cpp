@@ -6,8 +6,9 @@
 //   TITLE      asks the window to close, as its close button does window_probe tray TITLE       the
 //   window TITLE has its icon in the notification area window_probe menu TITLE ID    chooses the
 //   tray menu's entry ID
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
