@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the program for 64-bit Windows into build-windows/ (or the folder
-# given as $1, with extra CMake arguments after it): ondalume.exe, ffmpeg.exe beside it, and
-# the test programs of the portable areas, which run under Wine.
+# Cross-builds the program for 64-bit Windows into build-windows/ (or the folder given as $1,
+# with extra CMake arguments after it): ondalume.exe (command line and desktop host), ffmpeg.exe
+# and WebView2Loader.dll beside it, and the test programs, which run under Wine.
 #
 # The dependencies come from Debian: mingw-w64, zlib and nlohmann-json as packages, the rest
-# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest) built from Debian's
-# source packages once into a cache outside the repository, ${ONDALUME_CACHE:-~/.cache/ondalume}
-# /windows, so that later runs and fresh clones on the same machine only build the project.
+# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest, brotli) built from
+# Debian's source packages once into a cache outside the repository,
+# ${ONDALUME_CACHE:-~/.cache/ondalume}/windows, so that later runs and fresh clones on the same
+# machine only build the project. The WebView2 SDK comes from NuGet through the dotnet CLI.
 # Each build is kept under a name made of the source package's version and a digest of its
 # recipe below: changing a configure line builds that dependency again.
 set -euo pipefail

@@ -65,6 +65,8 @@ xwininfo -root -tree | grep -q '"Ondalume"' || fail "no X window named Ondalume"
 
 echo "== the notification-area icon is registered"
 probe tray Ondalume || fail "the tray icon is not registered"
+# The same question about a window without an icon says no: the answer comes from the shell.
+! probe tray "Ondalume - Mini player" || fail "the shell reports an icon the mini window never had"
 
 if [ -s "$work/opened" ] || wait_until 20 test -s "$work/opened"; then
   echo "== the UI opened in the browser through the web shell"

@@ -357,10 +357,14 @@ bool WebViews::handle_own(const std::string& label, const std::string& kind,
                           const nlohmann::json& message, const PageAnswerFn& answer) {
   if (kind == "pickFolder") {
     auto title = message.find("title");
-    auto chosen = pick_folder(views_[label].window, title != message.end() && title->is_string()
-                                                        ? title->get<std::string>()
-                                                        : std::string());
-    answer(ok(chosen ? OrderedJson(*chosen) : OrderedJson(nullptr)));
+    std::string asked =
+        title != message.end() && title->is_string() ? title->get<std::string>() : std::string();
+    // The dialog runs a message loop of its own: not inside the web view's event, which
+    // WebView2 does not allow to wait, but right after it.
+    run_on_ui_thread([this, label, asked, answer] {
+      auto chosen = pick_folder(views_[label].window, asked);
+      answer(ok(chosen ? OrderedJson(*chosen) : OrderedJson(nullptr)));
+    });
     return true;
   }
   if (kind == "trayHost") {  // the notification area is always there on Windows
