@@ -251,9 +251,9 @@ class Host final : public WindowHost {
 
   LRESULT mini_message(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-      case WM_ACTIVATE:
+      case WM_ACTIVATE:  // and on to the default handling, which moves the keyboard focus
         if (LOWORD(wparam) == WA_INACTIVE && !mini_on_top_) ShowWindow(mini_, SW_HIDE);
-        return 0;
+        break;
       case WM_SIZE:
         if (views_) views_->fit("mini");
         return 0;
