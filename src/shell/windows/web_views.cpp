@@ -8,7 +8,6 @@
 #include "platform/folders.hpp"
 #include "platform/windows_text.hpp"
 #include "shell/file_serving.hpp"
-#include "shell/page_bridge_object.hpp"
 #include "shell/windows/bridge_script.hpp"
 #include "shell/windows/com_callback.hpp"
 #include "shell/windows/folder_picker.hpp"
@@ -198,6 +197,8 @@ void WebViews::set_up_view(const std::string& label, View& view, const std::stri
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
+    // The page asks its own questions (a recording's deletion) with confirm().
+    settings->put_AreDefaultScriptDialogsEnabled(TRUE);
     settings->Release();
   }
   for (const char* origin : {kUiOrigin, kFilesOrigin})
@@ -391,21 +392,6 @@ void WebViews::focus(const std::string& label) {
   auto found = views_.find(label);
   if (found != views_.end() && found->second.controller)
     found->second.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-}
-
-void WebViews::confirm(const std::string& label, const std::string& question,
-                       std::function<void(bool)> done) {
-  auto found = views_.find(label);
-  if (found == views_.end() || !found->second.view) return done(false);
-  const std::string script = "confirm(" + script_literal(question) + ")";
-  auto* finished = make_callback<ICoreWebView2ExecuteScriptCompletedHandler,
-                                 IID_ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
-      [done](HRESULT result, LPCWSTR json) -> HRESULT {
-        done(SUCCEEDED(result) && json && std::wstring_view(json) == L"true");
-        return S_OK;
-      });
-  found->second.view->ExecuteScript(wide_from_utf8(script).c_str(), finished);
-  finished->Release();
 }
 
 }  // namespace ondalume::windows_host

@@ -39,10 +39,6 @@ class WebViews {
   // The web view of `label` fills its window again.
   void fit(const std::string& label);
   void focus(const std::string& label);
-  // The page's own confirmation dialog in the window `label`; `done` gets the answer (false
-  // when the page cannot ask).
-  void confirm(const std::string& label, const std::string& question,
-               std::function<void(bool)> done);
 
  private:
   struct View {

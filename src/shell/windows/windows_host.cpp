@@ -125,7 +125,6 @@ class Host final : public WindowHost {
   void show_main() override {
     ShowWindow(main_, IsIconic(main_) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(main_);
-    if (views_) views_->focus("main");
   }
 
   void hide_mini() override { ShowWindow(mini_, SW_HIDE); }
@@ -152,7 +151,6 @@ class Host final : public WindowHost {
     }
     ShowWindow(mini_, SW_SHOW);
     SetForegroundWindow(mini_);
-    if (views_) views_->focus("mini");
   }
 
  private:
@@ -234,6 +232,9 @@ class Host final : public WindowHost {
         if (views_) views_->fit("main");
         lay_out_message();
         return 0;
+      case WM_SETFOCUS:  // the keys go to the page, which lives in a window of WebView2's
+        if (views_) views_->focus("main");
+        return 0;
       case WM_COMMAND:
         on_command(LOWORD(wparam));
         return 0;
@@ -256,6 +257,9 @@ class Host final : public WindowHost {
         break;
       case WM_SIZE:
         if (views_) views_->fit("mini");
+        return 0;
+      case WM_SETFOCUS:
+        if (views_) views_->focus("mini");
         return 0;
       case WM_CLOSE:
         ShowWindow(mini_, SW_HIDE);
