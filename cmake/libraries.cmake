@@ -1,4 +1,5 @@
-# The backend's libraries, under one name on every system: Debian's packages through
+# The backend's libraries, under one name on every system (Brotli: ondalume::brotli decodes,
+# ondalume::brotlienc encodes): Debian's packages through
 # pkg-config on Linux, the static builds of scripts/build-windows.sh on Windows (the toolchain
 # file points find_library and find_path at them).
 if(WIN32)
@@ -17,6 +18,9 @@ if(WIN32)
   target_compile_definitions(ondalume::sodium INTERFACE SODIUM_STATIC)
   ondalume_static_library(utf8proc utf8proc.h utf8proc)
   target_compile_definitions(ondalume::utf8proc INTERFACE UTF8PROC_STATIC)
+  find_library(brotlicommon_library brotlicommon-static REQUIRED)
+  ondalume_static_library(brotli brotli/decode.h brotlidec-static ${brotlicommon_library})
+  ondalume_static_library(brotlienc brotli/encode.h brotlienc-static ${brotlicommon_library})
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
@@ -25,4 +29,7 @@ else()
   add_library(ondalume::curl ALIAS PkgConfig::CURL)
   add_library(ondalume::sodium ALIAS PkgConfig::SODIUM)
   add_library(ondalume::utf8proc ALIAS PkgConfig::UTF8PROC)
+  pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
+  add_library(ondalume::brotli ALIAS PkgConfig::BROTLI)
+  add_library(ondalume::brotlienc ALIAS PkgConfig::BROTLI)
 endif()

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds the command-line program for 64-bit Windows into build-windows/ (or the folder
-# given as $1, with extra CMake arguments after it): ondalume.exe, ffmpeg.exe beside it, the
-# test programs of the portable areas, which run under Wine, and the installer
+# Cross-builds the program for 64-bit Windows into build-windows/ (or the folder given as $1,
+# with extra CMake arguments after it): ondalume.exe (command line and desktop host), ffmpeg.exe
+# and WebView2Loader.dll beside it, the test programs, which run under Wine, and the installer
 # Ondalume-<version>-setup.exe (NSIS, packaging/windows/ondalume.nsi).
 #
 # The dependencies come from Debian: mingw-w64, zlib and nlohmann-json as packages, the rest
-# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest) built from Debian's
-# source packages once into a cache outside the repository, ${ONDALUME_CACHE:-~/.cache/ondalume}
-# /windows, so that later runs and fresh clones on the same machine only build the project.
+# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest, brotli) built from
+# Debian's source packages once into a cache outside the repository,
+# ${ONDALUME_CACHE:-~/.cache/ondalume}/windows, so that later runs and fresh clones on the same
+# machine only build the project. The WebView2 SDK comes from NuGet through the dotnet CLI.
 # Each build is kept under a name made of the source package's version and a digest of its
 # recipe below: changing a configure line builds that dependency again.
 set -euo pipefail
@@ -54,9 +55,14 @@ if [ ${#missing[@]} -gt 0 ] || [ $refresh = 1 ]; then
 fi
 
 # --- Dependencies built from Debian's source packages --------------------------------------
-# The newest version of a source package apt knows.
+# The newest version of a source package apt knows, or of the one in the release named after
+# a slash ("brotli/bookworm").
 source_version() {
-  apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1
+  if [[ $1 == */* ]]; then
+    apt-get source --print-uris "$1" 2>/dev/null | sed -n "s/^'[^']*' ${1%%/*}_\(.*\)\.dsc .*/\1/p"
+  else
+    apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1
+  fi
 }
 
 # build_dependency NAME SOURCE_PACKAGE [PREFIX...]: runs the function build_NAME in the
@@ -77,11 +83,12 @@ build_dependency() {
   work=$cache/work/$name
   rm -rf "$work" "$prefix"
   mkdir -p "$work"
-  (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>&1 ||
-    apt-get source -q "$package=$version")
+  local fetch="$package=$version"
+  [[ $package == */* ]] && fetch=$package
+  (cd "$work" && apt-get source -qq "$fetch" >/dev/null 2>&1 || apt-get source -q "$fetch")
   # The recipe stops at its first failing command (set -e holds only outside a condition).
   set +e
-  (set -e && cd "$work"/"$package"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1
+  (set -e && cd "$work"/"${package%%/*}"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1
   local status=$?
   set -e
   if [ $status != 0 ]; then
@@ -155,6 +162,16 @@ build_utf8proc() {
   cp utf8proc.h "$1/include/"
 }
 
+# Brotli decompresses the UI the program carries, and compresses it while building (the
+# embedding tool, cross-built too, runs under Wine).
+build_brotli() {
+  cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_SHARED_LIBS=OFF \
+    -DBROTLI_DISABLE_TESTS=ON
+  cmake --build build -j "$jobs"
+  cmake --install build
+}
+
 build_googletest() {
   cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
@@ -168,6 +185,9 @@ build_dependency ffmpeg ffmpeg "$prefix_lame"
 build_dependency sodium libsodium
 build_dependency utf8proc utf8proc
 build_dependency googletest googletest
+# The security update's sources are not served by every mirror; the release's decode the UI
+# the program itself embedded all the same.
+build_dependency brotli brotli/bookworm
 rm -rf "$cache/work"
 
 # nlohmann-json is headers only, but its CMake files sit under /usr, where a cross-build must
@@ -182,16 +202,43 @@ if [ ! -f "$prefix_json/.complete" ]; then
   touch "$prefix_json/.complete"
 fi
 
-# --- The project: as scripts/build.sh builds it, with the toolchain file and no UI ---------
-prefixes="$prefix_json;$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$prefix_utf8proc;$prefix_googletest"
+# --- The WebView2 SDK: NuGet's Microsoft.Web.WebView2, restored by the dotnet CLI ------------
+# Headers for the desktop host, and WebView2Loader.dll, which goes beside ondalume.exe (the
+# SDK's static loader is built for MSVC and does not link with mingw). Nothing of it enters the
+# repository. Microsoft's header includes <EventToken.h>, which mingw spells in lower case: a
+# folder of its own holds the one-line bridge.
+webview2_version=1.0.2903.40
+prefix_webview2=$cache/webview2-$webview2_version
+if [ ! -f "$prefix_webview2/.complete" ]; then
+  command -v dotnet >/dev/null || { echo "the dotnet CLI is needed to restore the WebView2 SDK" >&2; exit 1; }
+  echo "== Restoring the WebView2 SDK $webview2_version (once; kept in $prefix_webview2)"
+  rm -rf "$prefix_webview2"
+  mkdir -p "$prefix_webview2/restore" "$prefix_webview2/shim"
+  cat >"$prefix_webview2/restore/restore.csproj" <<CSPROJ
+<Project Sdk="Microsoft.NET.Sdk">
+  <PropertyGroup><TargetFramework>netstandard2.0</TargetFramework></PropertyGroup>
+  <ItemGroup><PackageReference Include="Microsoft.Web.WebView2" Version="$webview2_version" /></ItemGroup>
+</Project>
+CSPROJ
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore --packages "$prefix_webview2/packages" \
+    "$prefix_webview2/restore/restore.csproj" >"$cache/webview2.log" 2>&1 ||
+    { cat "$cache/webview2.log" >&2; exit 1; }
+  echo '#include <eventtoken.h>' >"$prefix_webview2/shim/EventToken.h"
+  touch "$prefix_webview2/.complete"
+fi
+webview2_native=$prefix_webview2/packages/microsoft.web.webview2/$webview2_version/build/native
+
+# --- The project: as scripts/build.sh builds it, with the toolchain file --------------------
+# The UI the program embeds is the one scripts/build.sh builds for Linux (ui/dist).
+[ -f ui/dist/index.html ] || (cd ui && { [ -d node_modules ] || npm ci --silent; } && npm run --silent build)
+prefixes="$prefix_json;$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$prefix_utf8proc;$prefix_googletest;$prefix_brotli"
 echo "$prefixes" >"$cache/prefixes.txt"  # for the `windows` CMake preset
 ONDALUME_SKIP_UI=1 scripts/build.sh "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-  -DONDALUME_WINDOWS_PREFIXES="$prefixes" -DONDALUME_FFMPEG_EXE="$prefix_ffmpeg/bin/ffmpeg.exe" "$@"
+  -DONDALUME_WINDOWS_PREFIXES="$prefixes" -DONDALUME_FFMPEG_EXE="$prefix_ffmpeg/bin/ffmpeg.exe" \
+  -DONDALUME_WEBVIEW2_INCLUDE="$webview2_native/include;$prefix_webview2/shim" \
+  -DONDALUME_WEBVIEW2_LOADER="$webview2_native/x64/WebView2Loader.dll" "$@"
 
-# --- The installer: what is in the build folder, WebView2's loader when the host uses it ------
+# --- The installer: the programs of the build folder ----------------------------------------
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-loader=()
-[ -f "$build_dir/WebView2Loader.dll" ] && loader=(-DWEBVIEW2_LOADER)
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DBUILD_DIR="$(cd "$build_dir" && pwd)" \
-  -DOUTFILE="$(cd "$build_dir" && pwd)/Ondalume-$version-setup.exe" "${loader[@]}" \
-  packaging/windows/ondalume.nsi
+  -DOUTFILE="$(cd "$build_dir" && pwd)/Ondalume-$version-setup.exe" packaging/windows/ondalume.nsi

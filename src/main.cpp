@@ -1,7 +1,8 @@
 // Entry point: picks the shell from the command line and, once it returns, finishes the
 // backend. The same source builds `ondalume` (the command-line modes), `ondalume-web` (adds the
 // web shell) and `ondalume-desktop` (adds the GTK/WebKit shell); a program hands a shell it
-// does not hold to the program that does.
+// does not hold to the program that does. On Windows `ondalume.exe` holds the desktop host
+// (Win32 and WebView2) itself.
 #include <iostream>
 
 #include "app/commands.hpp"
@@ -18,6 +19,9 @@
 #ifdef ONDALUME_DESKTOP_PROGRAM
 #include "shell/desktop/desktop_shell.hpp"
 #endif
+#ifdef ONDALUME_WINDOWS_HOST
+#include "shell/windows/windows_host.hpp"
+#endif
 
 using namespace ondalume;
 
@@ -30,7 +34,7 @@ struct Launch {
   char** argv;
 };
 
-#ifdef ONDALUME_WEB_SHELL
+#if defined(ONDALUME_WEB_SHELL) || defined(ONDALUME_WINDOWS_HOST)
 // An update's restart replaces the program: it finishes the backend first, as an exit does.
 BeforeRestart finish_backend(AppContext& app) {
   return [&app] { shutdown_backend(app); };
@@ -38,7 +42,9 @@ BeforeRestart finish_backend(AppContext& app) {
 #endif
 
 int run_desktop(const Launch& launch) {
-#ifdef ONDALUME_DESKTOP_PROGRAM
+#if defined(ONDALUME_WINDOWS_HOST)
+  return run_windows_host(launch.table, launch.app, finish_backend(launch.app));
+#elif defined(ONDALUME_DESKTOP_PROGRAM)
   return run_desktop_shell(launch.table, launch.app, finish_backend(launch.app));
 #else
   return exec_shell_program(kDesktopProgramName, launch.argv);

@@ -1,9 +1,8 @@
 ; The Windows installer: per user under Local AppData\Programs\Ondalume, so neither the
 ; installation nor an update asks for administrator rights.
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=X.Y.Z -DBUILD_DIR=DIR -DOUTFILE=SETUP.exe
-;            [-DWEBVIEW2_LOADER] packaging/windows/ondalume.nsi
-; BUILD_DIR holds ondalume.exe, ffmpeg.exe, ondalume.ico and, with WEBVIEW2_LOADER,
-; WebView2Loader.dll.
+;            packaging/windows/ondalume.nsi
+; BUILD_DIR holds ondalume.exe, ffmpeg.exe, WebView2Loader.dll and ondalume.ico.
 ;
 ; Switches: /S installs (or uninstalls) without any window. /passive, which the updater uses,
 ; shows only the progress and asks nothing; with /waitpid=N it first waits for the program
@@ -106,9 +105,7 @@ Section "Ondalume" Program
   SetOutPath "$INSTDIR"
   File "${BUILD_DIR}\ondalume.exe"
   File "${BUILD_DIR}\ffmpeg.exe"
-!ifdef WEBVIEW2_LOADER
   File "${BUILD_DIR}\WebView2Loader.dll"
-!endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Ondalume.lnk" "$INSTDIR\ondalume.exe" "" "$INSTDIR\ondalume.exe" 0
 

@@ -4,6 +4,7 @@
 // Whether a file may be served at all is the asset scope's decision (core/asset_scope.hpp).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,9 @@
 namespace ondalume {
 
 inline constexpr const char* kFileAddressInvalid = "endereco de arquivo invalido";
+
+// "%C3%A1" as "á"; nothing when an escape is broken.
+std::optional<std::string> percent_decode(std::string_view text);
 
 // "/home/ana/Downloads/Ondalume/R%C3%A1dio%201.mp3" for that path: every segment
 // percent-encoded, separators kept.

@@ -16,8 +16,15 @@ OrderedJson page_config(const ServiceConfig& services, bool updates_from_system)
 std::string path_for_reading(const std::filesystem::path& path, const std::filesystem::path& home) {
   const auto relative = path.lexically_relative(home);
   const bool inside_home = home.is_absolute() && !relative.empty() && *relative.begin() != "..";
+#ifdef _WIN32
+  // Windows users know their folders from the profile down ("Downloads\Ondalume", as the
+  // setting's default reads), with the system's backslashes.
+  if (!inside_home || relative == ".") return path_text(path.lexically_normal());
+  return path_text(relative.lexically_normal());
+#else
   if (!inside_home) return path_text(path);
   return relative == "." ? "~" : "~/" + path_text(relative);
+#endif
 }
 
 }  // namespace ondalume

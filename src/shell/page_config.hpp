@@ -12,7 +12,9 @@ namespace ondalume {
 
 OrderedJson page_config(const ServiceConfig& services, bool updates_from_system);
 
-// A path as the user reads it: "~" for the home folder, "/" between the parts.
+// A path as the user reads it. Linux: "~" for the home folder, "/" between the parts
+// ("~/Downloads/Ondalume"). Windows: from the profile folder down with backslashes
+// ("Downloads\Ondalume"); outside it the full path ("D:\Gravações").
 std::string path_for_reading(const std::filesystem::path& path, const std::filesystem::path& home);
 
 }  // namespace ondalume

@@ -29,8 +29,6 @@ namespace {
 
 using namespace desktop;
 
-constexpr const char* kTrayToggleEvent = "tray-toggle-playback";
-constexpr const char* kTrayExitBlockedEvent = "tray-exit-blocked";
 constexpr const char* kTrayHostEvent = "tray-host-changed";
 constexpr const char* kNoDisplay = "nao foi possivel abrir a tela";
 constexpr const char* kQuitWhileRecording =
@@ -117,18 +115,7 @@ void on_main_close(Running& run) {
 }
 
 void on_tray_menu(Running& run, const std::string& entry) {
-  if (entry == "open") {
-    run.windows->show_main();
-  } else if (entry == "toggle-playback") {
-    run.app.events.emit(kTrayToggleEvent, std::nullopt, nullptr);
-  } else if (entry == "quit") {
-    if (is_recording(run.app.recorder)) {
-      run.windows->show_main();
-      run.app.events.emit(kTrayExitBlockedEvent, std::nullopt, nullptr);
-      return;
-    }
-    quit(run);
-  }
+  choose_tray_entry(run.app, entry, {[&run] { run.windows->show_main(); }, [&run] { quit(run); }});
 }
 
 // Media keys, the desktop's media panel and notifications follow what the main page sends: its

@@ -3,11 +3,10 @@
 // command bridge, the tray, one instance per user, and the rules for closing and exiting.
 #include "bridge/command_table.hpp"
 #include "context/app_context.hpp"
+#include "shell/host/start_failure.hpp"
 #include "shell/update_bridge.hpp"
 
 namespace ondalume {
-
-inline constexpr const char* kFatalStartMessage = "erro ao executar o Ondalume";
 
 // Runs until "Sair" in the tray (or a termination signal); returns the exit code. A second
 // launch hands over to the running instance, which shows its main window, and returns 0.

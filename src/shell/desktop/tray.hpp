@@ -11,20 +11,9 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "shell/host/tray_menu.hpp"
 
 namespace ondalume::desktop {
-
-struct TrayEntry {
-  int id;                  // the dbusmenu item id
-  const char* identifier;  // what the menu handler receives
-  const char* label;
-};
-
-inline constexpr TrayEntry kTrayEntries[] = {
-    {1, "open", "Abrir Ondalume"},
-    {2, "toggle-playback", "Reproduzir / Pausar"},
-    {3, "quit", "Sair"},
-};
 
 inline constexpr const char* kTrayItemPath = "/StatusNotifierItem";
 inline constexpr const char* kTrayMenuPath = "/MenuBar";

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/build_settings.hpp"
-#include "shell/desktop/placement.hpp"
 #include "shell/desktop/schemes.hpp"
 #include "shell/desktop/test_hooks.hpp"
+#include "shell/host/placement.hpp"
 
 namespace ondalume::desktop {
 

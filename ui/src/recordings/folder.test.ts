@@ -12,4 +12,14 @@ describe('shownFolder', () => {
     expect(shownFolder(folder, relativeMeans)).toBe(shown);
     expect(shownFolder(folder, relativeMeans)).not.toContain('\\');
   });
+
+  // What a Windows shell hands over: its own paths, with backslashes.
+  it.each([
+    ['a drive path is absolute', 'D:\\Rádio', 'Downloads\\Ondalume', 'D:\\Rádio'],
+    ['so is a drive path with forward slashes', 'D:/Rádio', 'Downloads\\Ondalume', 'D:/Rádio'],
+    ['so is a network share', '\\\\servidor\\Rádio', 'Downloads\\Ondalume', '\\\\servidor\\Rádio'],
+    ['a drive letter alone is not a folder', 'D:', 'Downloads\\Ondalume', 'Downloads\\Ondalume'],
+  ])('%s', (_case, folder, relativeMeans, shown) => {
+    expect(shownFolder(folder, relativeMeans)).toBe(shown);
+  });
 });

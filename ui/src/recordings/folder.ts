@@ -1,7 +1,8 @@
 // The recordings folder as the user reads it. The backend takes a setting that is not an
 // absolute path (the stored default "Downloads\Ondalume" among them) as the "Ondalume" folder
-// in the user's downloads folder, whose real name only the shell knows; an absolute path is
-// the folder itself.
+// in the user's downloads folder, whose real name only the shell knows (on Windows it names it
+// with backslashes, "Downloads\Ondalume"); an absolute path, on Linux ("/media/…") or on
+// Windows ("D:\Rádio", "\\servidor\pasta"), is the folder itself.
 
 import { shellFacts } from '../shell/desktopFacts';
 
@@ -9,6 +10,6 @@ import { shellFacts } from '../shell/desktopFacts';
 export const USUAL_RECORDINGS_FOLDER = '~/Downloads/Ondalume';
 
 export function shownFolder(folder: string, relativeMeans: string | undefined = shellFacts().recordingsFolder): string {
-  if (folder.startsWith('/')) return folder;
+  if (/^(\/|[A-Za-z]:[\\/]|\\\\)/.test(folder)) return folder;
   return relativeMeans || USUAL_RECORDINGS_FOLDER;
 }

@@ -3,7 +3,7 @@
 // work area (the screen without panels), kept off the edges by a margin. Everything here is
 // in physical pixels.
 
-namespace ondalume::desktop {
+namespace ondalume {
 
 struct Rect {
   int x = 0;
@@ -29,4 +29,4 @@ inline constexpr Size kMiniWindowFallbackSize{420, 176};
 Point mini_window_position(const Rect& work_area, const Size& window,
                            int margin = kMiniWindowMargin);
 
-}  // namespace ondalume::desktop
+}  // namespace ondalume

@@ -1,8 +1,8 @@
-#include "shell/desktop/placement.hpp"
+#include "shell/host/placement.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace ondalume::desktop;
+using namespace ondalume;
 
 struct PlacementCase {
   const char* name;
