@@ -85,7 +85,7 @@ Response file_response(const std::filesystem::path& path, const std::string& ran
   Response response;
   response.status = plan.status;
   response.headers = std::move(plan.headers);
-  response.headers.emplace_back("Content-Type", std::string(content_type_for(path.string())));
+  response.headers.emplace_back("Content-Type", std::string(content_type_for(utf8_of_path(path))));
   response.headers.emplace_back("Access-Control-Allow-Origin", kUiOrigin);
   LARGE_INTEGER offset;
   offset.QuadPart = static_cast<LONGLONG>(plan.offset);
