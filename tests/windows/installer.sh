@@ -110,7 +110,7 @@ if program.count(old) != 2 or len(old) != len(new):  # FileVersion and ProductVe
     sys.exit(1)
 open(sys.argv[2], "wb").write(program.replace(old, new))
 PY
-cp "$build/ffmpeg.exe" "$build/ondalume.ico" "$work/next/"
+cp "$build/ffmpeg.exe" "$build/WebView2Loader.dll" "$build/ondalume.ico" "$work/next/"
 makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$next" -DBUILD_DIR="$work/next" \
   -DOUTFILE="$work/site/Ondalume-$next-setup.exe" "$root/packaging/windows/ondalume.nsi" ||
   fail "makensis failed for the next version"
