@@ -17,6 +17,7 @@ if(WIN32)
   target_compile_definitions(ondalume::sodium INTERFACE SODIUM_STATIC)
   ondalume_static_library(utf8proc utf8proc.h utf8proc)
   target_compile_definitions(ondalume::utf8proc INTERFACE UTF8PROC_STATIC)
+  ondalume_static_library(brotlidec brotli/decode.h brotlidec)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
@@ -25,4 +26,29 @@ else()
   add_library(ondalume::curl ALIAS PkgConfig::CURL)
   add_library(ondalume::sodium ALIAS PkgConfig::SODIUM)
   add_library(ondalume::utf8proc ALIAS PkgConfig::UTF8PROC)
+  pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+  add_library(ondalume::brotlidec ALIAS PkgConfig::BROTLIDEC)
+endif()
+
+# cpp-httplib's single header from Debian's source package (scripts/fetch-httplib.sh puts it
+# in the cache), on both systems: headers only and plain HTTP, without the OpenSSL, zlib and
+# Brotli that Debian's shared build carries. A listening queue long enough for a few dozen
+# pages connecting at once.
+if(DEFINED ENV{ONDALUME_CACHE})
+  set(ondalume_httplib_cache $ENV{ONDALUME_CACHE})
+else()
+  set(ondalume_httplib_cache $ENV{HOME}/.cache/ondalume)
+endif()
+set(ONDALUME_HTTPLIB_INCLUDE ${ondalume_httplib_cache}/httplib/include
+    CACHE PATH "The folder holding cpp-httplib's httplib.h")
+if(NOT EXISTS ${ONDALUME_HTTPLIB_INCLUDE}/httplib.h)
+  message(FATAL_ERROR "${ONDALUME_HTTPLIB_INCLUDE}/httplib.h is missing: "
+                      "run scripts/fetch-httplib.sh (scripts/install-deps.sh does)")
+endif()
+add_library(ondalume::httplib INTERFACE IMPORTED)
+target_include_directories(ondalume::httplib SYSTEM INTERFACE ${ONDALUME_HTTPLIB_INCLUDE})
+target_compile_definitions(ondalume::httplib INTERFACE CPPHTTPLIB_LISTEN_BACKLOG=128)
+target_link_libraries(ondalume::httplib INTERFACE Threads::Threads)
+if(WIN32)
+  target_link_libraries(ondalume::httplib INTERFACE ws2_32 crypt32)
 endif()
