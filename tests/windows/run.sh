@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows stage of the test run: cross-builds everything but the shells for Windows
+# The Windows stage of the test run: cross-builds everything but the desktop shell for Windows
 # (every portable source file compiled by mingw-w64), then runs the C++ test programs under
-# Wine through ctest. Tests that need POSIX carry the label "posix" and are left out here
+# Wine through ctest, and the web shell's end-to-end tests against the Windows program. Tests that need POSIX carry the label "posix" and are left out here
 # (the build names them). Usage: tests/windows/run.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,4 +13,5 @@ scripts/build-windows.sh "$build_dir"
 # The Wine prefix is made once, before tests run side by side.
 tests/windows/wine.sh cmd /c exit 0 >/dev/null 2>&1 || true
 (cd "$build_dir" && ctest --output-on-failure -j 2 --timeout 600 -LE posix)
+tests/windows/web_shell.sh "$build_dir"
 echo "Windows stage: $(($(date +%s) - started)) s"

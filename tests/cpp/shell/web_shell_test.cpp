@@ -260,6 +260,9 @@ class WebShellFiles : public WebShellTest {
  protected:
   void SetUp() override {
     WebShellTest::SetUp();
+#ifdef _WIN32
+    GTEST_SKIP() << "a file's address carries a POSIX path; Windows paths have no address yet";
+#endif
     dir_ =
         fs::temp_directory_path() / ("ondalume-webshell-" + std::to_string(current_process_id()));
     fs::create_directories(dir_ / "sub");
