@@ -22,14 +22,7 @@ std::function<void()> WorkLoop::next(std::unique_lock<std::mutex>& lock, bool wa
 }
 
 void WorkLoop::run() {
-  std::unique_lock lock(mutex_);
-  loop_thread_ = std::this_thread::get_id();
-  while (auto work = next(lock, true)) {
-    lock.unlock();
-    work();
-    lock.lock();
-  }
-  loop_thread_ = {};
+  run_queued(true);
 }
 
 void WorkLoop::quit() {
@@ -39,9 +32,13 @@ void WorkLoop::quit() {
 }
 
 void WorkLoop::drain() {
+  run_queued(false);
+}
+
+void WorkLoop::run_queued(bool wait) {
   std::unique_lock lock(mutex_);
   loop_thread_ = std::this_thread::get_id();
-  while (auto work = next(lock, false)) {
+  while (auto work = next(lock, wait)) {
     lock.unlock();
     work();
     lock.lock();

@@ -23,6 +23,8 @@ class WorkLoop {
   void drain();
 
  private:
+  // Runs queued work on the calling thread: until quit() when `wait`, else what is there.
+  void run_queued(bool wait);
   std::function<void()> next(std::unique_lock<std::mutex>& lock, bool wait);
 
   std::mutex mutex_;
