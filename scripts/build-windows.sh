@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the program for 64-bit Windows into build-windows/ (or the folder given as $1,
-# with extra CMake arguments after it): ondalume.exe (command line and desktop host), ffmpeg.exe
-# and WebView2Loader.dll beside it, the test programs, which run under Wine, and the installer
-# Ondalume-<version>-setup.exe (NSIS, packaging/windows/ondalume.nsi).
+# with extra CMake arguments after it): ondalume.exe (the command-line modes, the web shell with
+# the embedded UI and the desktop host), ffmpeg.exe and WebView2Loader.dll beside it, the test
+# programs, which run under Wine, and the installer Ondalume-<version>-setup.exe (NSIS,
+# packaging/windows/ondalume.nsi).
 #
 # The dependencies come from Debian: mingw-w64, zlib and nlohmann-json as packages, the rest
-# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest, brotli) built from
-# Debian's source packages once into a cache outside the repository,
+# (curl with Schannel, lame, FFmpeg, libsodium, utf8proc, googletest, Brotli's decoder) built
+# from Debian's source packages once into a cache outside the repository,
 # ${ONDALUME_CACHE:-~/.cache/ondalume}/windows, so that later runs and fresh clones on the same
 # machine only build the project. The WebView2 SDK comes from NuGet through the dotnet CLI.
 # Each build is kept under a name made of the source package's version and a digest of its
@@ -28,25 +29,13 @@ mkdir -p "$cache"
 packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
   nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool quilt nasm make
-  dpkg-dev unicode-data wine wine64 nsis icoutils
+  dpkg-dev unicode-data wine wine64 nsis icoutils g++ libbrotli-dev
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-# Source lines for the archives apt already takes Debian's binary packages from, in the format
-# of the file they come from.
-sources_file=/etc/apt/sources.list.d/ondalume-deb-src
-refresh=0
-if [ ! -f "$sources_file.sources" ] && [ ! -f "$sources_file.list" ]; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed '/^Types:/s/.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      $SUDO tee "$sources_file.sources" >/dev/null
-  else
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee "$sources_file.list" >/dev/null
-  fi
-  refresh=1
-fi
+source scripts/deb-src.sh
 if [ ${#missing[@]} -gt 0 ] || [ $refresh = 1 ]; then
   [ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}"
   $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
@@ -55,14 +44,10 @@ if [ ${#missing[@]} -gt 0 ] || [ $refresh = 1 ]; then
 fi
 
 # --- Dependencies built from Debian's source packages --------------------------------------
-# The newest version of a source package apt knows, or of the one in the release named after
-# a slash ("brotli/bookworm").
-source_version() {
-  if [[ $1 == */* ]]; then
-    apt-get source --print-uris "$1" 2>/dev/null | sed -n "s/^'[^']*' ${1%%/*}_\(.*\)\.dsc .*/\1/p"
-  else
-    apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1
-  fi
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# The versions of a source package apt knows, newest first.
+source_versions() {
+  apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -Vru
 }
 
 # build_dependency NAME SOURCE_PACKAGE [PREFIX...]: runs the function build_NAME in the
@@ -70,25 +55,33 @@ source_version() {
 # cache; the folder's path goes into the variable prefix_NAME. The PREFIXes (dependencies it
 # builds on) are part of its key.
 build_dependency() {
-  local name=$1 package=$2 version recipe_digest prefix work started
+  local name=$1 package=$2 version recipe_digest prefix work started fetched=""
   shift 2
-  version=$(source_version "$package")
-  [ -n "$version" ] || { echo "no source package $package" >&2; exit 1; }
   recipe_digest=$( (declare -f "build_$name" && echo "$@") | sha256sum | cut -c1-12)
-  prefix=$cache/$name-${version//[:+~]/_}-$recipe_digest
-  printf -v "prefix_$name" '%s' "$prefix"
-  [ -f "$prefix/.complete" ] && return
+  work=$cache/work/$name
+  # The newest version whose source the archive still serves (a security update's files can
+  # be gone from the mirror while its index still lists them).
+  for version in $(source_versions "$package"); do
+    prefix=$cache/$name-${version//[:+~]/_}-$recipe_digest
+    printf -v "prefix_$name" '%s' "$prefix"
+    [ -f "$prefix/.complete" ] && return
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    # By version apt may look for the files in the newest archive that lists them; by the
+    # release's own name it takes them from that release.
+    if (cd "$work" && { apt-get source -qq "$package=$version" >/dev/null 2>&1 ||
+      { apt-get source -qq "$package/$release" >/dev/null 2>&1 &&
+        [ -f "${package}_${version#*:}.dsc" ]; }; }); then
+      fetched=$version
+      break
+    fi
+  done
+  [ -n "$fetched" ] || { echo "no source package $package could be fetched" >&2; exit 1; }
   echo "== Building $name $version for Windows (once; kept in $prefix)"
   started=$(date +%s)
-  work=$cache/work/$name
-  rm -rf "$work" "$prefix"
-  mkdir -p "$work"
-  local fetch="$package=$version"
-  [[ $package == */* ]] && fetch=$package
-  (cd "$work" && apt-get source -qq "$fetch" >/dev/null 2>&1 || apt-get source -q "$fetch")
   # The recipe stops at its first failing command (set -e holds only outside a condition).
   set +e
-  (set -e && cd "$work"/"${package%%/*}"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1
+  (set -e && cd "$work"/"$package"-*/ && "build_$name" "$prefix") >"$cache/$name.log" 2>&1
   local status=$?
   set -e
   if [ $status != 0 ]; then
@@ -162,14 +155,15 @@ build_utf8proc() {
   cp utf8proc.h "$1/include/"
 }
 
-# Brotli decompresses the UI the program carries, and compresses it while building (the
-# embedding tool, cross-built too, runs under Wine).
+# The decoder alone: the program only reads the UI it carries (the embedder, which compresses
+# it, runs on the build machine).
 build_brotli() {
-  cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_SHARED_LIBS=OFF \
-    -DBROTLI_DISABLE_TESTS=ON
-  cmake --build build -j "$jobs"
-  cmake --install build
+  mkdir -p "$1/lib" "$1/include"
+  for source in c/common/*.c c/dec/*.c; do
+    x86_64-w64-mingw32-gcc -O2 -Ic/include -c "$source" -o "${source//\//_}.o"
+  done
+  x86_64-w64-mingw32-ar rcs "$1/lib/libbrotlidec.a" ./*.o
+  cp -r c/include/brotli "$1/include/"
 }
 
 build_googletest() {
@@ -185,9 +179,7 @@ build_dependency ffmpeg ffmpeg "$prefix_lame"
 build_dependency sodium libsodium
 build_dependency utf8proc utf8proc
 build_dependency googletest googletest
-# The security update's sources are not served by every mirror; the release's decode the UI
-# the program itself embedded all the same.
-build_dependency brotli brotli/bookworm
+build_dependency brotli brotli
 rm -rf "$cache/work"
 
 # nlohmann-json is headers only, but its CMake files sit under /usr, where a cross-build must
@@ -228,10 +220,11 @@ CSPROJ
 fi
 webview2_native=$prefix_webview2/packages/microsoft.web.webview2/$webview2_version/build/native
 
-# --- The project: as scripts/build.sh builds it, with the toolchain file --------------------
-# The UI the program embeds is the one scripts/build.sh builds for Linux (ui/dist).
+# --- The project: as scripts/build.sh builds it, with the toolchain file and the UI the ----
+# --- Linux build made (ui/dist) embedded -------------------------------------------------
 [ -f ui/dist/index.html ] || (cd ui && { [ -d node_modules ] || npm ci --silent; } && npm run --silent build)
 prefixes="$prefix_json;$prefix_curl;$prefix_lame;$prefix_ffmpeg;$prefix_sodium;$prefix_utf8proc;$prefix_googletest;$prefix_brotli"
+scripts/fetch-httplib.sh  # the web shell's HTTP server, headers only
 echo "$prefixes" >"$cache/prefixes.txt"  # for the `windows` CMake preset
 ONDALUME_SKIP_UI=1 scripts/build.sh "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
   -DONDALUME_WINDOWS_PREFIXES="$prefixes" -DONDALUME_FFMPEG_EXE="$prefix_ffmpeg/bin/ffmpeg.exe" \

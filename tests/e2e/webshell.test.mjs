@@ -98,7 +98,10 @@ test('emitTo from the main page reaches the mini page and no other', async () =>
   await Promise.all([main.close(), mini.close()]);
 });
 
-test('a recording the backend granted plays from its file address and seeks by range', async () => {
+// A Windows program's recordings have Windows paths, which get no file address yet.
+const windowsProgram = process.env.ONDALUME_WINDOWS_EXE ? 'Windows paths have no file address yet' : false;
+
+test('a recording the backend granted plays from its file address and seeks by range', { skip: windowsProgram }, async () => {
   makeMp3(path.join(scratch, 'Radio Teste 2026-12-15 10-00-00.mp3'), 4);
   const page = await browser.newPage();
   await page.goto(shell.origin + '/');

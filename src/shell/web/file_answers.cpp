@@ -1,10 +1,12 @@
 #include "shell/web/file_answers.hpp"
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "shell/file_serving.hpp"
+#include "shell/web/http_exchange.hpp"
 #include "shell/web/page_bridge.hpp"
-#include "shell/web/soup_messages.hpp"
 
 namespace ondalume::web {
 
@@ -12,10 +14,16 @@ inline constexpr const char* kNoDocumentText = "interface embutida sem index.htm
 inline constexpr const char* kFileNotGrantedText = "arquivo nao autorizado";
 inline constexpr const char* kFileUnavailableText = "arquivo indisponivel: ";
 
-void add_common_headers(SoupServerMessage* msg) {
-  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
-  soup_message_headers_replace(out, "Cache-Control", "no-cache");
-  soup_message_headers_replace(out, "X-Content-Type-Options", "nosniff");
+namespace {
+
+// How much of a file is read into memory at a time while it is sent.
+constexpr std::size_t kFilePiece = 64 * 1024;
+
+}  // namespace
+
+void add_common_headers(httplib::Response& res) {
+  res.set_header("Cache-Control", "no-cache");
+  res.set_header("X-Content-Type-Options", "nosniff");
 }
 
 Status UiFiles::load(std::span<const EmbeddedFile> files) {
@@ -34,49 +42,46 @@ Status UiFiles::load(std::span<const EmbeddedFile> files) {
   return done();
 }
 
-void UiFiles::serve(SoupServerMessage* msg, std::string_view path) const {
+void UiFiles::serve(httplib::Response& res, std::string_view path) const {
   const EmbeddedFile* file = find_ui_file(files_, path);
-  if (!file) return respond_text(msg, 404, kNotFoundText);
-  const std::string& content = contents_[file - files_.data()];
-  add_common_headers(msg);
-  soup_message_headers_replace(soup_server_message_get_response_headers(msg),
-                               "Content-Security-Policy", policy_.c_str());
-  soup_server_message_set_status(msg, 200, nullptr);
-  soup_server_message_set_response(msg, std::string(content_type_for(file->path)).c_str(),
-                                   SOUP_MEMORY_STATIC, content.data(), content.size());
+  if (!file) return respond_text(res, 404, kNotFoundText);
+  add_common_headers(res);
+  res.set_header("Content-Security-Policy", policy_);
+  respond(res, 200, std::string(content_type_for(file->path)).c_str(),
+          contents_[file - files_.data()]);
 }
 
-void serve_local_file(SoupServerMessage* msg, std::string_view local_path,
+void serve_local_file(httplib::Response& res, std::string_view local_path, std::string_view range,
                       const AssetScope& assets) {
   auto path = checked_local_path(local_path);
-  if (!path) return respond_text(msg, 400, path.error());
-  if (!assets.allows(path.value())) return respond_text(msg, 403, kFileNotGrantedText);
-  std::error_code error_code;
-  const auto canonical = std::filesystem::canonical(path.value(), error_code);
-  GError* error = nullptr;
-  GMappedFile* mapped = error_code ? nullptr : g_mapped_file_new(canonical.c_str(), FALSE, &error);
-  if (!mapped) {
-    std::string cause = error ? error->message : error_code.message();
-    if (error) g_error_free(error);
-    return respond_text(msg, 404, kFileUnavailableText + cause);
+  if (!path) return respond_text(res, 400, path.error());
+  if (!assets.allows(path.value())) return respond_text(res, 403, kFileNotGrantedText);
+  std::error_code error;
+  const auto canonical = std::filesystem::canonical(path.value(), error);
+  const auto size = error ? 0 : std::filesystem::file_size(canonical, error);
+  auto file = std::make_shared<std::ifstream>();
+  if (!error) {
+    file->open(canonical, std::ios::binary);
+    if (!*file) error = std::make_error_code(std::errc::permission_denied);
   }
-  GBytes* whole = g_mapped_file_get_bytes(mapped);
-  g_mapped_file_unref(mapped);
-  const std::string_view range = request_header(msg, "Range");
-  FileAnswer answer = plan_file_answer(g_bytes_get_size(whole), range);
-  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
-  for (const auto& [name, value] : answer.headers)
-    soup_message_headers_replace(out, name.c_str(), value.c_str());
-  add_common_headers(msg);
-  soup_message_headers_set_content_type(
-      out, std::string(content_type_for(canonical.string())).c_str(), nullptr);
-  soup_server_message_set_status(msg, answer.status, nullptr);
-  if (answer.status != 416) {
-    GBytes* part = g_bytes_new_from_bytes(whole, answer.offset, answer.length);
-    soup_message_body_append_bytes(soup_server_message_get_response_body(msg), part);
-    g_bytes_unref(part);
-  }
-  g_bytes_unref(whole);
+  if (error) return respond_text(res, 404, kFileUnavailableText + error.message());
+
+  const FileAnswer answer = plan_file_answer(size, range);
+  for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+  add_common_headers(res);
+  const std::string type(content_type_for(canonical.string()));
+  res.status = answer.status;
+  if (answer.status == 416 || answer.length == 0) return res.set_content("", type);
+  res.set_content_provider(answer.length, type,
+                           [file, start = answer.offset](std::size_t offset, std::size_t length,
+                                                         httplib::DataSink& sink) {
+                             char piece[kFilePiece];
+                             file->seekg(static_cast<std::streamoff>(start + offset));
+                             file->read(piece,
+                                        static_cast<std::streamsize>(std::min(length, kFilePiece)));
+                             const auto got = static_cast<std::size_t>(file->gcount());
+                             return got > 0 && sink.write(piece, got);
+                           });
 }
 
 }  // namespace ondalume::web

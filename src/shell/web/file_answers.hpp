@@ -1,7 +1,7 @@
 #pragma once
 // The web shell's answers with content: the embedded UI's files and the local files the asset
 // scope granted (one byte range honoured, so an audio element can seek in a recording).
-#include <libsoup/soup.h>
+#include <httplib.h>
 
 #include <span>
 #include <string>
@@ -17,7 +17,7 @@ namespace ondalume::web {
 inline constexpr const char* kNotFoundText = "pedido inválido";
 
 // Headers every answer of ours carries.
-void add_common_headers(SoupServerMessage* msg);
+void add_common_headers(httplib::Response& res);
 
 // The embedded UI, decompressed once, with the bridge's script in its document.
 class UiFiles {
@@ -26,7 +26,7 @@ class UiFiles {
   // this object.
   Status load(std::span<const EmbeddedFile> files);
   // `path` is served under the document's policy; unknown paths get the document's 404.
-  void serve(SoupServerMessage* msg, std::string_view path) const;
+  void serve(httplib::Response& res, std::string_view path) const;
   void set_policy(std::string policy) { policy_ = std::move(policy); }
 
  private:
@@ -35,8 +35,9 @@ class UiFiles {
   std::string policy_;
 };
 
-// `local_path` comes decoded from the HTTP layer.
-void serve_local_file(SoupServerMessage* msg, std::string_view local_path,
+// `local_path` comes decoded from the HTTP layer; `range` is its Range header ("" when absent).
+// The file is read as it is sent, never whole.
+void serve_local_file(httplib::Response& res, std::string_view local_path, std::string_view range,
                       const AssetScope& assets);
 
 }  // namespace ondalume::web

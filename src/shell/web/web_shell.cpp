@@ -1,11 +1,15 @@
 #include "shell/web/web_shell.hpp"
 
-#include <glib-unix.h>
-#include <libsoup/soup.h>
-
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <iostream>
-#include <map>
+#include <mutex>
+#include <thread>
 
 #include "bridge/call_protocol.hpp"
 #include "bridge/page_events.hpp"
@@ -16,10 +20,12 @@
 #include "shell/page_config.hpp"
 #include "shell/update_bridge.hpp"
 #include "shell/web/file_answers.hpp"
+#include "shell/web/http_exchange.hpp"
 #include "shell/web/page_bridge.hpp"
 #include "shell/web/request_gate.hpp"
 #include "shell/web/resume.hpp"
-#include "shell/web/soup_messages.hpp"
+#include "shell/web/stop_requests.hpp"
+#include "shell/web/work_loop.hpp"
 
 namespace ondalume::web {
 
@@ -29,50 +35,79 @@ inline constexpr const char* kForeignOriginText = "origem nao autorizada";
 inline constexpr const char* kNoSecretText =
     "acesso negado: abra o endereco exibido pelo Ondalume ao iniciar";
 inline constexpr const char* kCannotListenText = "nao foi possivel escutar em 127.0.0.1:";
+inline constexpr const char* kStoppingText = "o Ondalume esta encerrando";
 
 namespace {
 
+// How often an event stream with nothing to send looks whether its page is still there.
+constexpr auto kStreamCheck = std::chrono::milliseconds(500);
+
 // The page's address without the secret, where the browser goes once it holds the cookie.
 // (The HTTP layer hands the path over decoded; it goes back out encoded.)
-std::string address_without_secret(GUri* uri) {
-  std::string location = url_path_for(g_uri_get_path(uri));
+std::string address_without_secret(const httplib::Request& req) {
+  const std::string path = request_path(req);
+  std::string location = url_path_for(std::u8string(path.begin(), path.end()));
   std::string kept;
-  if (const char* query = g_uri_get_query(uri)) {
-    std::string_view rest = query;
-    while (!rest.empty()) {
-      auto end = rest.find('&');
-      std::string_view item = rest.substr(0, end);
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-      if (item.empty() || item == "k" || item.substr(0, 2) == "k=") continue;
-      kept += (kept.empty() ? "" : "&") + std::string(item);
-    }
+  const auto query_start = req.target.find('?');
+  std::string_view rest = query_start == std::string::npos
+                              ? std::string_view()
+                              : std::string_view(req.target).substr(query_start + 1);
+  while (!rest.empty()) {
+    auto end = rest.find('&');
+    std::string_view item = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (item.empty() || item == "k" || item.substr(0, 2) == "k=") continue;
+    kept += (kept.empty() ? "" : "&") + std::string(item);
   }
   return kept.empty() ? location : location + "?" + kept;
 }
 
-const char* query_value(GHashTable* query, const char* name) {
-  return query ? static_cast<const char*>(g_hash_table_lookup(query, name)) : nullptr;
-}
-
 // The number in an event stream's Last-Event-ID (sent when the browser connects again), if any.
-std::optional<std::uint64_t> last_event_id(SoupServerMessage* msg) {
-  const std::string_view text = request_header(msg, "Last-Event-ID");
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos ||
-      text.size() > 19)
+std::optional<std::uint64_t> last_event_id(const httplib::Request& req) {
+  const std::string text = req.get_header_value("Last-Event-ID");
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
     return std::nullopt;
-  return std::stoull(std::string(text));
+  return std::stoull(text);
 }
 
-struct PendingCall {
-  std::unique_ptr<HeldMessage> held;
-  bool paused = false;
+bool is_reading(const httplib::Request& req) {
+  return req.method == "GET" || req.method == "HEAD";
+}
+
+// Only this port on the loopback address, and only this program: on Linux a port in
+// TIME_WAIT may be taken again (a restart after an update takes its own port back), but no
+// second socket may share it; on Windows no other program may take it over.
+void listening_socket_options(socket_t socket) {
+  int yes = 1;
+#ifdef _WIN32
+  setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&yes), sizeof yes);
+#else
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+}
+
+// A call's answer, handed from the loop thread to the connection's.
+struct Answer {
+  bool ready = false;
+  int status = 0;
+  const char* type = "";
+  std::string body;
+};
+
+// An event stream's frames not yet written, handed from the loop thread to the connection's.
+struct EventStream {
+  bool registered = false;
+  bool ended = false;
+  std::deque<std::string> frames;
 };
 
 }  // namespace
 
 // The HTTP transport of the page requests (bridge/page_requests.hpp): each bridge address is
 // one kind of request, carried to the request layer and its answer carried back; events go to
-// each page's event stream.
+// each page's event stream. Connections are served on threads of their own
+// (ConnectionThreads); the request layer runs on the loop thread, which they hand work to and
+// wait on.
 struct WebShell::Impl {
   AppContext& app;
   AppConfig config;
@@ -81,23 +116,26 @@ struct WebShell::Impl {
   std::unique_ptr<RequestGate> gate;
   int bound_port = 0;
 
-  GMainContext* context = g_main_context_new();
-  GMainLoop* loop = g_main_loop_new(context, FALSE);
-  SoupServer* server = nullptr;
+  WorkLoop loop;
   std::unique_ptr<UpdateBridge> update;
-  // Holds each page's event stream: ends before the server does.
   std::optional<PageEvents> events;
   std::unique_ptr<Session> session;  // the backend's events go to `events` while it lasts
   std::unique_ptr<PageRequests> requests;
-  bool stopping = false;
 
-  // Touched on the loop thread only.
-  std::map<std::uint64_t, PendingCall> pending_calls;
-  std::uint64_t next_call = 0;
+  httplib::Server server;
+  std::thread listener;
+  std::unique_ptr<StopRequests> stop_requests;
+
+  // Guards the answers and event streams the connection threads wait on.
+  std::mutex handover;
+  std::condition_variable handed;
+  bool stopping = false;
 
   Impl(const CommandTable& commands, AppContext& app_, std::unique_ptr<UpdateBridge> update_)
       : app(app_), config(build_app_config(app_.endpoints)), update(std::move(update_)) {
-    RunOnLoop run_on_loop = [this](std::function<void()> work) { on_loop(std::move(work)); };
+    RunOnLoop run_on_loop = [this](std::function<void()> work) {
+      loop.run_on_loop(std::move(work));
+    };
     events.emplace(run_on_loop);
     events->open_window("main");
     events->open_window("mini");
@@ -107,39 +145,19 @@ struct WebShell::Impl {
   }
 
   ~Impl() {
-    stopping = true;
-    if (server) soup_server_disconnect(server);
+    stop_requests.reset();
+    {
+      std::lock_guard lock(handover);
+      stopping = true;
+      handed.notify_all();
+    }
+    server.stop();
+    if (listener.joinable()) listener.join();
     session.reset();  // waits for the calls in flight, the updater's too, then lets events go
     update.reset();
-    // Their answers and events were posted to the loop; run them so nothing is left behind.
-    g_main_context_push_thread_default(context);
-    while (g_main_context_iteration(context, FALSE)) {
-    }
-    g_main_context_pop_thread_default(context);
-    pending_calls.clear();
+    // Their answers and events were handed to the loop; run them so nothing is left behind.
+    loop.drain();
     events.reset();
-    if (server) g_object_unref(server);
-    g_main_loop_unref(loop);
-    g_main_context_unref(context);
-  }
-
-  // Runs `work` on the loop thread: at once when already there, else queued.
-  void on_loop(std::function<void()> work) {
-    if (g_main_context_is_owner(context)) {
-      work();
-      return;
-    }
-    GSource* source = g_idle_source_new();
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(work)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    g_source_attach(source, context);
-    g_source_unref(source);
   }
 
   Status prepare() {
@@ -152,124 +170,125 @@ struct WebShell::Impl {
     // After an update's restart: the same port and secret, so the open page carries on.
     const std::optional<Resume> resumed = take_over();
     if (resumed) port = resumed->port;
-    g_main_context_push_thread_default(context);
-    server = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Ondalume", nullptr));
-    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-    GError* error = nullptr;
-    const bool listening = soup_server_listen(server, address, SoupServerListenOptions(0), &error);
-    g_object_unref(address);
-    g_object_unref(loopback);
-    g_main_context_pop_thread_default(context);
-    if (!listening) {
-      std::string message = kCannotListenText + std::to_string(port) + ": " + error->message;
-      g_error_free(error);
-      return fail(message);
-    }
-    GSList* uris = soup_server_get_uris(server);
-    bound_port = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    server.set_socket_options(listening_socket_options);
+    const bool bound = port == 0 ? (bound_port = server.bind_to_any_port("127.0.0.1")) > 0
+                                 : server.bind_to_port("127.0.0.1", bound_port = port);
+    if (!bound)
+      return fail(kCannotListenText + std::to_string(port) + ": " + last_socket_error_text());
     gate = std::make_unique<RequestGate>(bound_port, resumed ? resumed->secret : fresh_secret());
     ui.set_policy(policy_header(config.policy, gate->origin()));
-    soup_server_add_early_handler(
-        server, nullptr,
-        [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer) {
-          before_body(msg);
-        },
-        nullptr, nullptr);
-    soup_server_add_handler(
-        server, nullptr,
-        [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query, gpointer self) {
-          static_cast<Impl*>(self)->handle(msg, query);
-        },
-        this, nullptr);
+    configure_server();
+    listener = std::thread([this] { server.listen_after_bind(); });
     return done();
   }
 
-  // Every request passes the gate first: our host, our origin, our secret.
-  void handle(SoupServerMessage* msg, GHashTable* query) {
-    GUri* uri = soup_server_message_get_uri(msg);
-    switch (gate->check({request_header(msg, "Host"), request_header(msg, "Origin"),
-                         request_header(msg, "Cookie"), query_value(query, "k")})) {
-      case Verdict::WrongHost:
-        return respond_text(msg, 403, kWrongHostText);
-      case Verdict::ForeignOrigin:
-        return respond_text(msg, 403, kForeignOriginText);
-      case Verdict::NoSecret:
-        return respond_text(msg, 401, kNoSecretText);
-      case Verdict::PassWithSecretInAddress:
-        soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
-                                    gate->set_cookie_header().c_str());
-        if (is_method(msg, "GET") || is_method(msg, "HEAD"))
-          return soup_server_message_set_redirect(msg, 303, address_without_secret(uri).c_str());
-        break;
-      case Verdict::Pass:
-        break;
-    }
-    route(msg, g_uri_get_path(uri), query);
+  void configure_server() {
+    server.new_task_queue = [] { return new ConnectionThreads; };
+    // Every answer closes its connection: a connection kept open would hold its thread, and a
+    // body left unread by a refusal would be read as the next request.
+    server.set_keep_alive_max_count(1);
+    // What the library reads itself (the bodies of methods we refuse anyway) is bounded too.
+    server.set_payload_max_length(kLargestBody);
+    server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+      return refuse_body_early(req, res) ? res.status : 100;
+    });
+    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      if (admit(req, res)) route_reading(req, res);
+    });
+    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) {
+      if (!admit(req, res)) return discard_body(req, reader);
+      if (auto body = read_body(req, res, reader)) route_posting(req, res, std::move(*body));
+    });
+    const auto refuse_method = [this](const httplib::Request& req, httplib::Response& res) {
+      if (admit(req, res)) res.status = 405;
+    };
+    server.Put(".*", refuse_method);
+    server.Delete(".*", refuse_method);
+    server.Patch(".*", refuse_method);
+    server.Options(".*", refuse_method);
   }
 
-  void route(SoupServerMessage* msg, std::string_view path, GHashTable* query) {
-    const bool reading = is_method(msg, "GET") || is_method(msg, "HEAD");
-    const bool posting = is_method(msg, "POST");
-    if (path == kInvokePath && posting) return carry(msg, PageRequest::Invoke);
-    if (path == kEmitPath && posting) return carry(msg, PageRequest::Emit);
-    if (path == kRestartPath && posting) return carry(msg, PageRequest::Restart);
-    if (path == kEventsPath && reading) {
-      const char* label = query_value(query, "label");
-      return open_event_stream(msg, label ? label : "");
+  // Every request passes the gate first: our host, our origin, our secret. False when it was
+  // answered here.
+  bool admit(const httplib::Request& req, httplib::Response& res) {
+    const std::string key = req.get_param_value("k");
+    switch (
+        gate->check({req.get_header_value("Host"), req.get_header_value("Origin"),
+                     req.get_header_value("Cookie"), req.has_param("k") ? key.c_str() : nullptr})) {
+      case Verdict::WrongHost:
+        respond_text(res, 403, kWrongHostText);
+        return false;
+      case Verdict::ForeignOrigin:
+        respond_text(res, 403, kForeignOriginText);
+        return false;
+      case Verdict::NoSecret:
+        respond_text(res, 401, kNoSecretText);
+        return false;
+      case Verdict::PassWithSecretInAddress:
+        res.set_header("Set-Cookie", gate->set_cookie_header());
+        if (!is_reading(req)) return true;
+        res.set_redirect(gate->origin() + address_without_secret(req), 303);
+        return false;
+      case Verdict::Pass:
+        return true;
     }
-    if (path == kBridgeScriptPath && reading) {
-      add_common_headers(msg);
-      return respond(msg, 200, "text/javascript; charset=utf-8", bridge_script);
+    return false;
+  }
+
+  void route_reading(const httplib::Request& req, httplib::Response& res) {
+    // Our answers apply their own range rules (shell/file_serving.hpp); the library's would
+    // cut the body a second time. The request is the library's own, not a constant one.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    const std::string full_path = request_path(req);
+    const std::string_view path = full_path;
+    if (path == kEventsPath) return open_event_stream(req, res);
+    if (path == kBridgeScriptPath) {
+      add_common_headers(res);
+      return respond(res, 200, "text/javascript; charset=utf-8", bridge_script);
     }
     const std::string file_prefix = std::string(kFilePrefix) + "/";
-    if (path.substr(0, file_prefix.size()) == file_prefix && reading)
-      return serve_local_file(msg, path.substr(kFilePrefix.size()), app.assets);
-    if (reading) return ui.serve(msg, path);
-    soup_server_message_set_status(msg, 405, nullptr);
+    if (path.substr(0, file_prefix.size()) == file_prefix)
+      return serve_local_file(res, path.substr(kFilePrefix.size()), req.get_header_value("Range"),
+                              app.assets);
+    ui.serve(res, path);
+  }
+
+  void route_posting(const httplib::Request& req, httplib::Response& res, std::string body) {
+    if (req.path == kInvokePath) return carry(res, PageRequest::Invoke, std::move(body));
+    if (req.path == kEmitPath) return carry(res, PageRequest::Emit, std::move(body));
+    if (req.path == kRestartPath) return carry(res, PageRequest::Restart, std::move(body));
+    res.status = 405;
   }
 
   // One request per exchange, so answers carry no id. A bad request is answered 400: a call's
   // and a restart's with the protocol's answer text, an event's with the error text alone; an
   // event passed on is answered 204.
-  void carry(SoupServerMessage* msg, PageRequest kind) {
-    const std::uint64_t id = hold_call(msg);
-    requests->handle("", kind, request_body(msg), [this, id, kind](const PageAnswer& answer) {
-      const int status = answer.refused ? 400 : kind == PageRequest::Emit ? 204 : 200;
-      if (kind == PageRequest::Emit)
-        return answer_call(id, status, "text/plain; charset=utf-8", answer.reply.error);
-      answer_call(id, status, "application/json", answer_text(std::nullopt, answer.reply));
+  void carry(httplib::Response& res, PageRequest kind, std::string body) {
+    auto answer = std::make_shared<Answer>();
+    loop.run_on_loop([this, answer, kind, body = std::move(body)] {
+      requests->handle("", kind, body, [this, answer, kind](const PageAnswer& reply) {
+        std::lock_guard lock(handover);
+        answer->status = reply.refused ? 400 : kind == PageRequest::Emit ? 204 : 200;
+        if (kind == PageRequest::Emit) {
+          answer->type = "text/plain; charset=utf-8";
+          answer->body = reply.reply.error;
+        } else {
+          answer->type = "application/json";
+          answer->body = answer_text(std::nullopt, reply.reply);
+        }
+        answer->ready = true;
+        handed.notify_all();
+      });
     });
-    pause_if_pending(id);
-  }
-
-  // A request answered by answer_call, at once or later.
-  std::uint64_t hold_call(SoupServerMessage* msg) {
-    const std::uint64_t id = next_call++;
-    pending_calls.emplace(id, PendingCall{std::make_unique<HeldMessage>(msg), false});
-    return id;
-  }
-
-  void pause_if_pending(std::uint64_t id) {
-    auto still = pending_calls.find(id);
-    if (still != pending_calls.end()) {  // answered when the work finishes
-      soup_server_message_pause(still->second.held->msg());
-      still->second.paused = true;
+    std::unique_lock lock(handover);
+    handed.wait(lock, [&] { return answer->ready || stopping; });
+    if (!answer->ready) return respond_text(res, 503, kStoppingText);
+    if (answer->status == 204) {
+      res.status = 204;
+      return;
     }
-  }
-
-  void answer_call(std::uint64_t id, int status, const char* type, const std::string& body) {
-    auto it = pending_calls.find(id);
-    if (it == pending_calls.end()) return;
-    PendingCall call = std::move(it->second);
-    pending_calls.erase(it);
-    if (stopping || call.held->finished()) return;
-    if (status == 204)
-      soup_server_message_set_status(call.held->msg(), status, nullptr);
-    else
-      respond(call.held->msg(), status, type, body);
-    if (call.paused) soup_server_message_unpause(call.held->msg());
+    respond(res, answer->status, answer->type, std::move(answer->body));
   }
 
   // Returns only when the program could not be started again, with the reason.
@@ -281,28 +300,50 @@ struct WebShell::Impl {
   }
 
   // Each event is written with its number, so a browser that connects again names the last it
-  // had (Last-Event-ID) and gets what came after.
-  void open_event_stream(SoupServerMessage* msg, const std::string& label) {
-    if (!events->has_window(label)) return respond_text(msg, 400, bad_request::kUnknownWindow);
-    SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
-    soup_message_headers_set_content_type(out, "text/event-stream", nullptr);
-    soup_message_headers_set_encoding(out, SOUP_ENCODING_CHUNKED);
-    soup_message_headers_replace(out, "Cache-Control", "no-store");
-    SoupMessageBody* body = soup_server_message_get_response_body(msg);
-    soup_message_body_set_accumulate(body, FALSE);
-    // A first comment sends the headers at once: the page knows it is registered.
-    static constexpr char kHello[] = ": ondalume\n\n";
-    soup_message_body_append(body, SOUP_MEMORY_STATIC, kHello, sizeof kHello - 1);
-    soup_server_message_set_status(msg, 200, nullptr);
-    auto held = std::make_shared<HeldMessage>(msg);
-    events->follow(
-        label, last_event_id(msg), [this, held](std::uint64_t number, const std::string& text) {
-          if (stopping || held->finished()) return false;
-          const std::string frame = "id: " + std::to_string(number) + "\ndata: " + text + "\n\n";
-          soup_message_body_append(soup_server_message_get_response_body(held->msg()),
-                                   SOUP_MEMORY_COPY, frame.data(), frame.size());
-          soup_server_message_unpause(held->msg());
+  // had (Last-Event-ID) and gets what came after. The stream is registered before its headers
+  // go out, so the page, once it sees them, misses no event.
+  void open_event_stream(const httplib::Request& req, httplib::Response& res) {
+    const std::string label = req.get_param_value("label");
+    if (!events->has_window(label)) return respond_text(res, 400, bad_request::kUnknownWindow);
+    auto stream = std::make_shared<EventStream>();
+    // A first comment sends something at once: the page knows it is registered.
+    stream->frames.push_back(": ondalume\n\n");
+    loop.run_on_loop([this, stream, label, after = last_event_id(req)] {
+      events->follow(label, after, [this, stream](std::uint64_t number, const std::string& text) {
+        std::lock_guard lock(handover);
+        if (stream->ended || stopping) return false;
+        stream->frames.push_back("id: " + std::to_string(number) + "\ndata: " + text + "\n\n");
+        handed.notify_all();
+        return true;
+      });
+      std::lock_guard lock(handover);
+      stream->registered = true;
+      handed.notify_all();
+    });
+    {
+      std::unique_lock lock(handover);
+      handed.wait(lock, [&] { return stream->registered || stopping; });
+      if (stopping) return respond_text(res, 503, kStoppingText);
+    }
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [this, stream](std::size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(handover);
+          handed.wait_for(lock, kStreamCheck, [&] { return stopping || !stream->frames.empty(); });
+          if (stopping) return false;
+          std::deque<std::string> frames = std::move(stream->frames);
+          stream->frames.clear();
+          lock.unlock();
+          if (frames.empty()) return sink.is_writable();
+          for (const auto& frame : frames)
+            if (!sink.write(frame.data(), frame.size())) return false;
           return true;
+        },
+        [this, stream](bool) {
+          std::lock_guard lock(handover);
+          stream->ended = true;
         });
   }
 };
@@ -338,28 +379,17 @@ std::string WebShell::address() const {
 }
 
 void WebShell::run() {
-  g_main_context_push_thread_default(impl_->context);
-  g_main_loop_run(impl_->loop);
-  g_main_context_pop_thread_default(impl_->context);
+  impl_->loop.run();
 }
 
 void WebShell::quit() {
-  // Queued rather than direct, so a quit that comes before run() starts is not lost.
-  GMainLoop* loop = impl_->loop;
-  impl_->on_loop([loop] { g_main_loop_quit(loop); });
+  impl_->loop.quit();
 }
 
 void WebShell::quit_on_signal(int signal_number) {
-  GSource* source = g_unix_signal_source_new(signal_number);
-  g_source_set_callback(
-      source,
-      [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_CONTINUE;
-      },
-      impl_->loop, nullptr);
-  g_source_attach(source, impl_->context);
-  g_source_unref(source);
+  if (!impl_->stop_requests)
+    impl_->stop_requests = std::make_unique<StopRequests>([this] { quit(); });
+  impl_->stop_requests->watch_signal(signal_number);
 }
 
 int run_web_shell(const CommandTable& table, AppContext& app, int port,

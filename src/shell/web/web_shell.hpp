@@ -33,10 +33,13 @@ class WebShell {
   // The address to open: "http://127.0.0.1:PORT/?k=SECRET".
   std::string address() const;
 
-  // Serves on the calling thread until quit() or a signal given to quit_on_signal(); the
-  // synchronous commands run on this thread, one at a time.
+  // Runs the request layer on the calling thread until quit() or a stop request
+  // (quit_on_signal); the synchronous commands run on this thread, one at a time. The
+  // connections are served from start() on, on threads of their own.
   void run();
   void quit();  // from any thread
+  // Linux: the signal; Windows: Ctrl+C, Ctrl+Break, the console closing and the end of a
+  // piped standard input, whatever the number.
   void quit_on_signal(int signal_number);
 
  private:
@@ -45,7 +48,8 @@ class WebShell {
 };
 
 // The whole `--serve` mode: prints the address as the only line on standard output and serves
-// until SIGINT or SIGTERM. Returns the exit code.
+// until SIGINT or SIGTERM (on Windows: Ctrl+C, the console closing, or the end of its input
+// when the program that started it holds that through a pipe). Returns the exit code.
 int run_web_shell(const CommandTable& table, AppContext& app, int port,
                   BeforeRestart before_restart);
 

@@ -1,4 +1,5 @@
 // The embedded configuration: the UI files and their lookup rule, the policy header, the icon.
+// Needs POSIX: Brotli's encoder and GLib, which only the Linux build links
 #include <brotli/encode.h>
 #include <glib.h>
 #include <gtest/gtest.h>

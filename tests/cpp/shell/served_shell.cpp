@@ -1,3 +1,4 @@
+// Needs POSIX: posix_spawn, waitpid and /proc
 #include "served_shell.hpp"
 
 #include <fcntl.h>

@@ -3,6 +3,7 @@
 // once, each answered by a refusal or an error and never by a crash, a hang or memory that
 // keeps growing; the limits that keep it so; and fifty pages calling commands at once, each
 // getting its own answers.
+// Needs POSIX: `ondalume --serve` as a child (posix_spawn, signals), its memory read from /proc
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,10 +17,10 @@
 #include <sstream>
 #include <thread>
 
-#include "raw_http.hpp"
 #include "served_shell.hpp"
 #include "shell/file_serving.hpp"
 #include "support/icy_server.hpp"
+#include "support/raw_http.hpp"
 
 using shell_tests::KeptConnection;
 using shell_tests::OpenConnection;
@@ -648,7 +649,7 @@ class WebShellAbuse : public ::testing::Test {
     if (probe.way == Way::KeepAlive) {
       if (!connection) connection = std::make_unique<KeptConnection>(shell_.port());
       response = connection->round_trip(probe.bytes, probe.head);
-      // libsoup closes the connection after a request it could not read without saying so.
+      // The server may close the connection after a request it could not read without saying so.
       if (response.status == 0 || response.status == 400 ||
           response.header("connection").find("close") != std::string::npos)
         connection.reset();

@@ -3,7 +3,6 @@
 #include "shell/web/web_shell.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +11,10 @@
 
 #include "app/commands.hpp"
 #include "bridge/call_json.hpp"
-#include "raw_http.hpp"
+#include "platform/program.hpp"
 #include "shell/embedded/config.hpp"
 #include "shell/file_serving.hpp"
+#include "support/raw_http.hpp"
 #include "support/run_program.hpp"
 #include "support/test_server.hpp"
 
@@ -260,7 +260,11 @@ class WebShellFiles : public WebShellTest {
  protected:
   void SetUp() override {
     WebShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("ondalume-webshell-" + std::to_string(getpid()));
+#ifdef _WIN32
+    GTEST_SKIP() << "a file's address carries a POSIX path; Windows paths have no address yet";
+#endif
+    dir_ =
+        fs::temp_directory_path() / ("ondalume-webshell-" + std::to_string(current_process_id()));
     fs::create_directories(dir_ / "sub");
     for (int i = 0; i < 1000; ++i) bytes_ += static_cast<char>(i % 251);
     std::ofstream(dir_ / "Gravação 1.mp3", std::ios::binary) << bytes_;

@@ -2,6 +2,7 @@
 // trusts the test's own key and replaces a copy of the two programs: a check finds the offer, a
 // signed package is installed with its download events (on the page's event stream), a badly
 // signed one is refused.
+// Needs POSIX: the update package and the programs it replaces are Linux's
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,8 @@
 #include <thread>
 
 #include "app/commands.hpp"
-#include "raw_http.hpp"
 #include "shell/web/web_shell.hpp"
+#include "support/raw_http.hpp"
 #include "support/test_server.hpp"
 #include "update/messages.hpp"
 #include "update/signing.hpp"

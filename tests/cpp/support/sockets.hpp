@@ -6,6 +6,7 @@
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ inline void close_socket(int fd) {
 inline void shut(int fd) {
   ::shutdown(static_cast<SOCKET>(fd), SD_BOTH);
 }
+inline void shut_sending(int fd) {
+  ::shutdown(static_cast<SOCKET>(fd), SD_SEND);
+}
+// False when nothing came within `timeout_ms`.
+inline bool wait_readable(int fd, int timeout_ms) {
+  WSAPOLLFD waiting{static_cast<SOCKET>(fd), POLLRDNORM, 0};
+  return ::WSAPoll(&waiting, 1, timeout_ms) > 0;
+}
 constexpr int kNoSignal = 0;
 #else
 // A peer that hangs up must not end the test with SIGPIPE.
@@ -53,6 +62,13 @@ inline void close_socket(int fd) {
 }
 inline void shut(int fd) {
   ::shutdown(fd, SHUT_RDWR);
+}
+inline void shut_sending(int fd) {
+  ::shutdown(fd, SHUT_WR);
+}
+inline bool wait_readable(int fd, int timeout_ms) {
+  pollfd waiting{fd, POLLIN, 0};
+  return ::poll(&waiting, 1, timeout_ms) > 0;
 }
 constexpr int kNoSignal = MSG_NOSIGNAL;
 #endif

@@ -1,34 +1,36 @@
-#include "raw_http.hpp"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/raw_http.hpp"
 
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/sockets.hpp"
+
 namespace shell_tests {
+
+namespace sockets = testing_support::sockets;
 
 namespace {
 
 int connect_loopback(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockets::start();
+  int fd = sockets::open_stream();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) sockets::close_socket(fd);
     throw std::runtime_error("cannot connect to the shell");
+  }
   return fd;
 }
 
 // False when the peer stopped taking bytes (it may have answered and closed already).
 bool send_all_or_stop(int fd, const std::string& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const auto n =
+        send(fd, bytes.data() + sent, static_cast<int>(bytes.size() - sent), sockets::kNoSignal);
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
@@ -41,10 +43,9 @@ void send_all(int fd, const std::string& bytes) {
 
 // Reads what is available within `timeout_ms`; false when the peer closed or time ran out.
 bool read_some(int fd, std::string& into, int timeout_ms) {
-  pollfd waiting{fd, POLLIN, 0};
-  if (poll(&waiting, 1, timeout_ms) <= 0) return false;
+  if (!sockets::wait_readable(fd, timeout_ms)) return false;
   char buffer[16384];
-  ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+  const auto n = recv(fd, buffer, sizeof buffer, 0);
   if (n <= 0) return false;
   into.append(buffer, static_cast<std::size_t>(n));
   return true;
@@ -107,24 +108,24 @@ RawResponse exchange(int port, const std::string& request) {
   std::string raw;
   while (read_some(fd, raw, 10000)) {
   }
-  close(fd);
+  sockets::close_socket(fd);
   return parse_until_close(raw);
 }
 
 RawResponse exchange_and_hang_up(int port, const std::string& request) {
   int fd = connect_loopback(port);
-  if (send_all_or_stop(fd, request)) shutdown(fd, SHUT_WR);
+  if (send_all_or_stop(fd, request)) sockets::shut_sending(fd);
   std::string raw;
   while (read_some(fd, raw, 10000)) {
   }
-  close(fd);
+  sockets::close_socket(fd);
   return parse_until_close(raw);
 }
 
 KeptConnection::KeptConnection(int port) : fd_(connect_loopback(port)) {}
 
 KeptConnection::~KeptConnection() {
-  close(fd_);
+  sockets::close_socket(fd_);
 }
 
 RawResponse KeptConnection::round_trip(const std::string& request, bool head, int timeout_ms) {
@@ -187,7 +188,7 @@ OpenConnection::OpenConnection(int port, const std::string& request) : fd_(conne
 }
 
 OpenConnection::~OpenConnection() {
-  close(fd_);
+  sockets::close_socket(fd_);
 }
 
 std::string OpenConnection::read_until(const std::string& text, int timeout_ms) {
