@@ -1,5 +1,4 @@
-# The backend's libraries, under one name on every system (Brotli: ondalume::brotli decodes,
-# ondalume::brotlienc encodes): Debian's packages through
+# The backend's libraries, under one name on every system: Debian's packages through
 # pkg-config on Linux, the static builds of scripts/build-windows.sh on Windows (the toolchain
 # file points find_library and find_path at them).
 if(WIN32)
