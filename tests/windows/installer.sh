@@ -132,7 +132,12 @@ server=$SITE_PID
 read -r line <&"${SITE[0]}"
 port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' <<<"$line")
 manifest=http://127.0.0.1:$port/latest.json
-update() { wine "$build/update_client.exe" "$manifest" 2>&1 | tr -d '\r'; }
+# Through a file, not a pipe: the program the installer starts afterwards inherits the
+# updater's output and keeps running, so a pipe would never end.
+update() {
+  wine "$build/update_client.exe" "$manifest" >"$work/update.out" 2>&1
+  tr -d '\r' <"$work/update.out"
+}
 update_folder=$(windows_folder TEMP)/Ondalume-update
 
 case_name "a signed update runs the installer in passive mode and the new version answers"
