@@ -175,11 +175,10 @@ answer=$(wine "$installed/ondalume.exe" --call list_recordings '{"outputDir":""}
 [[ "$answer" == *'manhã.mp3'* ]] || fail "after the refusals the program answered: $answer"
 
 case_name "/S uninstalls every file of the program and keeps the recordings and the local data"
-# The program the update started again may still run (its window, with a screen): ended first,
-# as a user closes it before uninstalling.
-for pid in $(wine tasklist 2>/dev/null | tr -d '\r' | awk 'tolower($1) == "ondalume.exe" { print $2 }'); do
-  wine taskkill /F /PID "$pid" >/dev/null 2>&1
-done
+# The program the update started again still runs (the desktop host, with a screen): ended
+# first, as a user quits it before uninstalling. Everything of this prefix stops with it.
+wineserver -k 2>/dev/null || true
+wineserver -w
 mkdir -p "$local_data/br.com.ondalume.desktop"
 echo '{}' >"$local_data/br.com.ondalume.desktop/top-songs-chart.json"
 wine "$installed/uninstall.exe" /S || fail "the uninstaller exited with $?"
