@@ -15,6 +15,7 @@ failed=0
 for area in "${areas[@]}"; do
   for file in "$source_dir"/src/"$area"/*.cpp; do
     [ -e "$file" ] || continue
+    [[ $file == *_win.cpp ]] && continue  # Windows' own half, cross-compiled in its stage
     # -H names every header the preprocessor opens; ours are the ones under src/ or generated/.
     if ! headers=$("$compiler" -std=c++20 "${flags[@]}" -I"$source_dir/src" -I"$generated_dir" \
                     -E -o /dev/null -H "$file" 2>&1); then
