@@ -17,7 +17,7 @@ inline constexpr const char* kFileUnavailableText = "arquivo indisponivel: ";
 namespace {
 
 // How much of a file is read into memory at a time while it is sent.
-constexpr std::size_t kFilePiece = 64 * 1024;
+constexpr std::size_t kFilePiece = std::size_t{64} * 1024;
 
 }  // namespace
 

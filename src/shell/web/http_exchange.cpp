@@ -46,9 +46,9 @@ std::string request_path(const httplib::Request& req) {
   return httplib::detail::decode_url(without_dot_segments(raw), false);
 }
 
-void respond(httplib::Response& res, int status, const char* type, std::string body) {
+void respond(httplib::Response& res, int status, const char* type, const std::string& body) {
   res.status = status;
-  res.set_content(std::move(body), type);
+  res.set_content(body, type);
 }
 
 void respond_text(httplib::Response& res, int status, const std::string& text) {

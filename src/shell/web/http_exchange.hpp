@@ -16,9 +16,9 @@ namespace ondalume::web {
 
 // A body is buffered whole before the request layer reads it, so it is bounded before it is
 // read; pages send a few kilobytes at most.
-inline constexpr std::uint64_t kLargestBody = 1024 * 1024;
+inline constexpr std::uint64_t kLargestBody = std::uint64_t{1024} * 1024;
 
-void respond(httplib::Response& res, int status, const char* type, std::string body);
+void respond(httplib::Response& res, int status, const char* type, const std::string& body);
 void respond_text(httplib::Response& res, int status, const std::string& text);
 
 // The request's path as browsers mean it: its dot segments resolved ("%2e" counting as "."),

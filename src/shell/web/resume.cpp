@@ -43,7 +43,7 @@ void withdraw_resume() {
 std::optional<Resume> take_over() {
   const std::optional<std::string> given = environment_variable(kResumeVariable);
   if (!given) return std::nullopt;
-  const std::string value = *given;
+  const std::string& value = *given;
   withdraw_resume();
   const auto colon = value.find(':');
   if (colon == std::string::npos) return std::nullopt;

@@ -288,7 +288,7 @@ struct WebShell::Impl {
       res.status = 204;
       return;
     }
-    respond(res, answer->status, answer->type, std::move(answer->body));
+    respond(res, answer->status, answer->type, answer->body);
   }
 
   // Returns only when the program could not be started again, with the reason.
