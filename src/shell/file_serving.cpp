@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "core/utf8_path.hpp"
+
 namespace ondalume {
 
 namespace {
@@ -90,7 +92,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 std::string url_path_for(const std::filesystem::path& path) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : path.generic_string()) {
+  for (unsigned char c : path.generic_u8string()) {
     if (c == '/' || unreserved(c)) {
       out += static_cast<char>(c);
     } else {
@@ -127,7 +129,7 @@ Result<std::filesystem::path> checked_local_path(std::string_view decoded_path) 
     if (segment.empty() || segment == "." || segment == "..") return fail(kFileAddressInvalid);
     start = end + 1;
   }
-  return std::filesystem::path(decoded_path);
+  return path_from_utf8(decoded_path);
 }
 
 std::string_view content_type_for(std::string_view path) {

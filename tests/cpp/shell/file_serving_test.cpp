@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utf8_path.hpp"
+
 using namespace ondalume;
 
 TEST(FileRanges, OneRangeIsHonouredAnythingElseGetsTheWholeFile) {
@@ -46,7 +48,8 @@ TEST(FileRanges, OneRangeIsHonouredAnythingElseGetsTheWholeFile) {
 }
 
 TEST(FileAddresses, PathsRoundTripThroughTheirAddress) {
-  const std::filesystem::path odd = "/home/ana/Downloads/Ondalume/Rádio 98,5 #1 100%?.mp3";
+  const std::filesystem::path odd =
+      path_from_utf8("/home/ana/Downloads/Ondalume/Rádio 98,5 #1 100%?.mp3");
   const std::string address = url_path_for(odd);
   EXPECT_EQ(address.find_first_of(" #?,"), std::string::npos) << address;
   auto back = path_from_url_path(address);
