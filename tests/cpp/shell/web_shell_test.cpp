@@ -35,6 +35,7 @@ class WebShellTest : public ::testing::Test {
     cookie_ = "ondalume_" + std::to_string(shell_.port()) + "=" + shell_.secret();
   }
   void TearDown() override {
+    if (!loop_.joinable()) return;  // skipped before it started
     shell_.quit();
     loop_.join();
   }
@@ -259,10 +260,10 @@ TEST_F(WebShellTest, APageEventReachesTheOtherWindowInThePagesOwnMemberOrder) {
 class WebShellFiles : public WebShellTest {
  protected:
   void SetUp() override {
-    WebShellTest::SetUp();
 #ifdef _WIN32
     GTEST_SKIP() << "a file's address carries a POSIX path; Windows paths have no address yet";
 #endif
+    WebShellTest::SetUp();
     dir_ =
         fs::temp_directory_path() / ("ondalume-webshell-" + std::to_string(current_process_id()));
     fs::create_directories(dir_ / "sub");
