@@ -3,9 +3,9 @@
 # so this is the host without it: the main window "Ondalume" opens with the runtime-missing text
 # and its button, the notification-area icon is registered, closing the window only hides it,
 # a second launch brings the first forward and exits, `--call` still runs beside the host, and
-# the tray's "Sair" ends it with code 0. When the build has the web shell, the UI's address is
-# handed to the browser (Wine passes it to the command its registry names; here a script that
-# writes it down) and serves the UI. The WebView2 windows themselves need a real Windows.
+# the tray's "Sair" ends it with code 0. The UI's address is handed to the browser (Wine passes
+# it to the command its registry names; here a script that writes it down) and the web shell
+# serves the UI there. The WebView2 windows themselves need a real Windows.
 # Usage: tests/windows/desktop_host.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -68,17 +68,13 @@ probe tray Ondalume || fail "the tray icon is not registered"
 # The same question about a window without an icon says no: the answer comes from the shell.
 ! probe tray "Ondalume - Mini player" || fail "the shell reports an icon the mini window never had"
 
-if [ -s "$work/opened" ] || wait_until 20 test -s "$work/opened"; then
-  echo "== the UI opened in the browser through the web shell"
-  address=$(head -n 1 "$work/opened")
-  [[ $address == http://127.0.0.1:*/\?k=* ]] || fail "unexpected address for the browser: $address"
-  curl -fsS "$address" | grep -q '<div id="app"' || fail "the web shell does not serve the UI"
-else
-  # The web shell (`--serve`) is not built for Windows in this tree yet.
-  echo "   the browser was not opened: no web shell in this build"
-  grep -q "nao foi possivel iniciar o servidor local" "$work/host.log" ||
-    fail "the browser was not opened and the host did not say why"
-fi
+echo "== the UI opened in the browser through the web shell"
+wait_until 20 test -s "$work/opened" || fail "the browser was not opened"
+address=$(head -n 1 "$work/opened" 2>/dev/null)
+[[ $address == http://127.0.0.1:*/\?k=* ]] || fail "unexpected address for the browser: $address"
+# The secret in the address becomes a cookie on a redirect to the page itself.
+curl -fsSL -c "$work/cookies" "$address" | grep -q '<div id="app"' ||
+  fail "the web shell does not serve the UI"
 
 echo "== closing the main window hides it; the program keeps running"
 probe close Ondalume
