@@ -3,8 +3,6 @@
 # ONDALUME_BIN to test another build) with fake services on loopback.
 set -euo pipefail
 cd "$(dirname "$0")"
-if [ ! -d node_modules/playwright-core ]; then
-  npm ci --no-audit --no-fund --loglevel=error
-fi
+./modules.sh
 export ONDALUME_BIN=${ONDALUME_BIN:-$PWD/../../build/ondalume}
 exec node --test --test-concurrency=1 ./*.test.mjs

@@ -10,6 +10,7 @@ cd "$(dirname "$0")/../.."
 build_dir=$(realpath "${1:-build-windows}")
 started=$(date +%s)
 
+tests/e2e/modules.sh
 export ONDALUME_WINDOWS_EXE=$build_dir/ondalume.exe
 export ONDALUME_BIN=$PWD/tests/windows/ondalume-wine.sh
 (cd tests/e2e && node --test --test-concurrency=1 webshell.test.mjs)
