@@ -1,7 +1,8 @@
 #pragma once
-// Each shell lives in a program of its own beside `ondalume`: the desktop shell in
-// `ondalume-desktop` (GTK and WebKit), the web shell in `ondalume-web` (libsoup and GLib). So
-// the command-line modes load neither, and `--call` starts as fast as loading libcurl allows.
+// On Linux each shell lives in a program of its own beside `ondalume`: the desktop shell in
+// `ondalume-desktop` (GTK and WebKit), the web shell in `ondalume-web` (the HTTP server and the
+// embedded UI). So the command-line modes load neither, and `--call` starts as fast as loading
+// libcurl allows.
 // A program asked for a shell it does not hold becomes the program that holds it.
 
 namespace ondalume {
