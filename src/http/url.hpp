@@ -1,5 +1,6 @@
 #pragma once
 // Addresses read with libcurl's URL parser, the same one that later fetches them.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ std::string resolve_url(const std::string& base, std::string_view reference);
 // Every byte except ASCII letters, digits and those in `keep` becomes %XX (a space "+" when
 // `space_as_plus`).
 std::string percent_encode(std::string_view text, std::string_view keep, bool space_as_plus);
+
+// "%C3%A1" as "á"; nothing when an escape is broken.
+std::optional<std::string> percent_decode(std::string_view text);
 
 // A query parameter's value, form-encoded (application/x-www-form-urlencoded).
 std::string form_encode(std::string_view text);

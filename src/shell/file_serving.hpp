@@ -16,9 +16,6 @@ namespace ondalume {
 
 inline constexpr const char* kFileAddressInvalid = "endereco de arquivo invalido";
 
-// "%C3%A1" as "á"; nothing when an escape is broken.
-std::optional<std::string> percent_decode(std::string_view text);
-
 // "/home/ana/Downloads/Ondalume/R%C3%A1dio%201.mp3" for that path: every segment
 // percent-encoded, separators kept.
 std::string url_path_for(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "shell/windows/local_requests.hpp"
 
 #include "core/utf8_path.hpp"
+#include "http/url.hpp"
 #include "shell/file_serving.hpp"
 
 namespace ondalume::windows_host {
