@@ -27,6 +27,10 @@
 #include "shell/web/stop_requests.hpp"
 #include "shell/web/work_loop.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ondalume::web {
 
 // Texts of the refusals and failures, for whoever reads the response or the terminal.
@@ -392,8 +396,22 @@ void WebShell::quit_on_signal(int signal_number) {
   impl_->stop_requests->watch_signal(signal_number);
 }
 
+namespace {
+
+// Each connection is served on a thread of its own, and glibc gives threads heap arenas of
+// their own (up to eight per core) that it never hands back: a burst of connections would
+// leave the program that much larger for good. Two arenas are plenty for one user's pages.
+void share_heap_between_threads() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+}  // namespace
+
 int run_web_shell(const CommandTable& table, AppContext& app, int port,
                   BeforeRestart before_restart) {
+  share_heap_between_threads();
   WebShell shell(table, app, std::move(before_restart));
   auto started = shell.start(port);
   if (!started) {
