@@ -10,31 +10,20 @@ cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build}
 runs=${RUNS:-10}
 work=$(mktemp -d)
-server_pid=
+source bench/lib/station.sh
 cleanup() {
-  exec 3>&- 2>/dev/null || true
-  [ -n "$server_pid" ] && wait "$server_pid" 2>/dev/null || true
+  stop_station
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "== building the bench helpers"
-c++ -O2 -std=c++20 -Itests/cpp bench/metadata/icy_serve.cpp tests/cpp/support/icy_server.cpp \
-  tests/cpp/support/test_server.cpp -pthread -o "$work/icy_serve"
 c++ -O2 -std=c++20 bench/metadata/floor_reader.cpp -o "$work/floor_reader"
 c++ -O2 -std=c++20 -Isrc -I"$build/generated" bench/metadata/reader_alone.cpp \
   "$build/libondalume_lookups.a" "$build/libondalume_base.a" \
   $(pkg-config --libs libcurl libutf8proc) -pthread -o "$work/reader_alone"
-# 192 kbit/s CBR MP3 is 24,000 bytes/s: the stream plays in real time.
-ffmpeg -v error -f lavfi -i sine=frequency=440:duration=30 -ac 2 -ar 44100 -b:a 192k "$work/tone.mp3"
-
-mkfifo "$work/hold"
-"$work/icy_serve" "$work/tone.mp3" 24000 16000 "Artista Bench - Musica Bench" \
-  <"$work/hold" >"$work/url" &
-server_pid=$!
-exec 3>"$work/hold"
-until [ -s "$work/url" ]; do sleep 0.05; done
-url=$(cat "$work/url")
+start_station "$work" "Artista Bench - Musica Bench"
+url=$station_url
 port=${url##*:}; port=${port%%/*}
 
 echo "== time to title ($runs runs each)"

@@ -20,8 +20,8 @@ trap cleanup EXIT
 c++ -O2 -std=c++20 -Isrc -I"$build/generated" bench/song-markers/markers_bench.cpp \
   "$build/libondalume_recording.a" "$build/libondalume_lookups.a" "$build/libondalume_base.a" \
   $(pkg-config --libs libcurl libutf8proc glib-2.0) -pthread -o "$work/markers_bench"
-c++ -O2 -std=c++20 -Itests/cpp bench/metadata/icy_serve.cpp tests/cpp/support/icy_server.cpp \
-  tests/cpp/support/test_server.cpp -pthread -o "$work/icy_serve"
+source bench/lib/station.sh
+build_icy_serve "$work"
 
 echo "== 1. chapters into a 60-minute recording vs ffmpeg -c copy"
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3600" \

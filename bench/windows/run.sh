@@ -17,25 +17,15 @@ for program in "$linux" "$windows"; do
   [ -f "$program" ] || { echo "missing $program: build it first"; exit 1; }
 done
 work=$(mktemp -d)
-server_pid=
+source bench/lib/station.sh
 cleanup() {
-  exec 3>&- 2>/dev/null || true
-  [ -n "$server_pid" ] && wait "$server_pid" 2>/dev/null || true
+  stop_station
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-c++ -O2 -std=c++20 -Itests/cpp bench/metadata/icy_serve.cpp tests/cpp/support/icy_server.cpp \
-  tests/cpp/support/test_server.cpp -pthread -o "$work/icy_serve"
-# 192 kbit/s CBR MP3 is 24,000 bytes/s: the stream plays in real time.
-ffmpeg -v error -f lavfi -i sine=frequency=440:duration=30 -ac 2 -ar 44100 -b:a 192k "$work/tone.mp3"
-mkfifo "$work/hold"
-"$work/icy_serve" "$work/tone.mp3" 24000 16000 "Artista Bench - Música Bench" \
-  <"$work/hold" >"$work/url" &
-server_pid=$!
-exec 3>"$work/hold"
-until [ -s "$work/url" ]; do sleep 0.05; done
-url=$(cat "$work/url")
+start_station "$work" "Artista Bench - Música Bench"
+url=$station_url
 wine=tests/windows/wine.sh
 $wine cmd /c exit 0 >/dev/null 2>&1 || true  # the Wine prefix, made once
 
