@@ -12,12 +12,17 @@ minutes = float(minutes)
 wine = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "windows", "wine.sh")
 
 
-def rss_mb(pattern):
-    """Resident memory of the newest process whose command line holds `pattern`."""
+def newest_pid(pattern):
+    """The newest process whose command line holds `pattern`, if any."""
     found = subprocess.run(["pgrep", "-n", "-f", pattern], capture_output=True, text=True).stdout
-    if not found.strip():
+    return int(found.split()[0]) if found.strip() else None
+
+
+def rss_mb(pid):
+    """Resident memory of process `pid`."""
+    if pid is None:
         return float("nan")
-    with open(f"/proc/{found.split()[0]}/status") as status:
+    with open(f"/proc/{pid}/status") as status:
         for line in status:
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
@@ -64,9 +69,10 @@ class Program:
 programs = [
     ("wine", Program("wine", [wine, windows], os.path.join(work, "Gravações Ação wine"),
                      wine_path),
-     "ondalume.exe --stdio"),
+     lambda program: newest_pid("ondalume.exe --stdio")),
+    # Started directly: the process is the program itself, not a wrapper around it.
     ("linux", Program("linux", [linux], os.path.join(work, "Gravações Ação linux")),
-     f"{linux} --stdio"),
+     lambda program: program.process.pid),
 ]
 files = {}
 for name, program, _ in programs:
@@ -77,9 +83,9 @@ memory = {name: [] for name, _, _ in programs}
 ffmpeg_memory = []
 for at in ([1.0, minutes] if minutes > 1 else [minutes / 2, minutes]):
     time.sleep(max(0, started + at * 60 - 5 - time.monotonic()))
-    for name, _, pattern in programs:
-        memory[name].append(rss_mb(pattern))
-    ffmpeg_memory.append(rss_mb("ffmpeg.exe"))
+    for name, program, pid_of in programs:
+        memory[name].append(rss_mb(pid_of(program)))
+    ffmpeg_memory.append(rss_mb(newest_pid("ffmpeg.exe")))
 time.sleep(max(0, started + minutes * 60 - time.monotonic()))
 
 print(f"{'':<32}{'first min MB':>14}{'last min MB':>13}")

@@ -38,7 +38,7 @@ python3 - "$work/title.json" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 for name in ["linux", "wine", "wine-start"]:
-    print(f"{name:<40}{r[name]['mean']:>8.3f} s ±{r[name]['stddev']:.3f}")
+    print(f"{name:<40}{r[name]['mean']:>8.3f} s ±{r[name]['stddev'] or 0:.3f}")
 print(f"{'wine without its start-up':<40}{r['wine']['mean'] - r['wine-start']['mean']:>8.3f} s")
 PY
 
