@@ -1,5 +1,6 @@
 import { effect } from '@preact/signals';
 import type { AppState } from '../core/context';
+import { catalogueText } from '../stations/catalogueStore';
 import { KEYS, writeJson, writeText, type TextStore } from '../state/storage';
 
 /**
@@ -11,7 +12,7 @@ import { KEYS, writeJson, writeText, type TextStore } from '../state/storage';
 export function startPersistence(s: AppState, store: TextStore | undefined): () => void {
   const disposers = [
     effect(() => {
-      s.catalogueStorage.write(JSON.stringify(s.catalogue.value));
+      s.catalogueStorage.write(catalogueText(s.catalogue.value));
     }),
     effect(() => {
       writeJson(KEYS.schedules, s.schedules.value, store);

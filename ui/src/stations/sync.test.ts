@@ -1,9 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
-import { mergeAnswer } from './directoryAnswer';
+import { jobOnThePage, type JobStarter } from './directoryJob';
 import { SYNC_FAILED, syncDirectory } from './sync';
-import type { RadioEntry } from './types';
 
 function response(status: number, body: string): Response {
   return new Response(body, { status, headers: { 'content-type': 'application/json' } });
@@ -81,14 +80,20 @@ describe('syncDirectory', () => {
     const { s, deps } = setup();
     s.catalogue.value = [{ ...s.catalogue.value[0], id: 'a', favorite: false }];
     const seen: boolean[] = [];
-    const merge = async (body: Uint8Array, current: readonly RadioEntry[]) => {
-      seen.push(current[0].favorite);
-      const merged = mergeAnswer(body, current);
-      // the first merge is still running when the user marks the station
-      if (seen.length === 1) s.catalogue.value = [{ ...current[0], favorite: true }];
-      return merged;
+    const startJob: JobStarter = async (endpoints, fetchFn) => {
+      const job = await jobOnThePage(endpoints, fetchFn);
+      return {
+        ...job,
+        async merge(current) {
+          seen.push(current[0].favorite);
+          const merged = await job.merge(current);
+          // the first merge is still running when the user marks the station
+          if (seen.length === 1) s.catalogue.value = [{ ...current[0], favorite: true }];
+          return merged;
+        },
+      };
     };
-    await syncDirectory(s, { ...deps(answer(200, items)), merge });
+    await syncDirectory(s, { ...deps(answer(200, items)), startJob });
     expect(seen).toEqual([false, true]);
     expect(s.catalogue.value.map((e) => [e.id, e.favorite])).toEqual([['a', true]]);
   });
