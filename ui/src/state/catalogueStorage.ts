@@ -13,6 +13,11 @@ export interface CatalogueStorage {
   write(text: string): void;
   /** Whether the latest write is stored, once it has landed. */
   saved(): Promise<boolean>;
+  /**
+   * Where the store can be reached from a worker (IndexedDB): records a write a worker makes,
+   * so that later writes land after it. Should it fail, `text` is written from here instead.
+   */
+  readonly writtenElsewhere?: (done: Promise<boolean>, text: () => string) => void;
 }
 
 export const CATALOGUE_DB = 'ondalume';
@@ -94,12 +99,33 @@ export async function openCatalogueStorage(local: TextStore | undefined, factory
     text = legacy;
     removeKey(KEYS.radios, local);
   }
+  // Writes start in turn, each once the one before has landed: a worker's write and the page's
+  // go through different connections, which IndexedDB does not order.
   let last = Promise.resolve(true);
   return {
     text,
     write(value) {
-      last = put(db, value);
+      last = last.then(() => put(db, value));
     },
     saved: () => last,
+    writtenElsewhere(done, fallback) {
+      last = last.then(() => done).then((stored) => stored || put(db, fallback()));
+    },
   };
+}
+
+/** Stores the catalogue's text from wherever IndexedDB can be reached (the directory worker). */
+export async function storeCatalogueText(text: string, factory = globalThis.indexedDB): Promise<boolean> {
+  let db: IDBDatabase;
+  try {
+    db = await openDatabase(factory);
+  } catch {
+    return false;
+  }
+  db.onversionchange = () => db.close();
+  try {
+    return await put(db, text);
+  } finally {
+    db.close();
+  }
 }

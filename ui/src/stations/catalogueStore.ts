@@ -72,6 +72,11 @@ export function rememberEntryText(entry: RadioEntry, text: string): void {
   entryTexts.set(entry, text);
 }
 
+/** The stored text of a catalogue whose entries' texts are `texts`, in order. */
+export function joinEntryTexts(texts: readonly string[]): string {
+  return `[${texts.join(',')}]`;
+}
+
 /** The catalogue as stored: the same text `JSON.stringify` gives. */
 export function catalogueText(catalogue: readonly RadioEntry[]): string {
   const parts = catalogue.map((e) => {
@@ -82,5 +87,16 @@ export function catalogueText(catalogue: readonly RadioEntry[]): string {
     }
     return text;
   });
-  return `[${parts.join(',')}]`;
+  return joinEntryTexts(parts);
+}
+
+// Catalogues a worker stores itself (a directory sync's): the page does not store them again.
+const writtenElsewhere = new WeakSet<readonly RadioEntry[]>();
+
+export function markWrittenElsewhere(catalogue: readonly RadioEntry[]): void {
+  writtenElsewhere.add(catalogue);
+}
+
+export function isWrittenElsewhere(catalogue: readonly RadioEntry[]): boolean {
+  return writtenElsewhere.has(catalogue);
 }

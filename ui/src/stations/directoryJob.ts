@@ -1,14 +1,17 @@
 // A directory sync's heavy part, off the page: a worker fetches and reads the answer, then
 // merges it into the catalogue as often as asked. Where no worker can be started or loaded the
 // page does the same itself, as it did before.
-import { rememberEntryText } from './catalogueStore';
+import { catalogueText, rememberEntryText } from './catalogueStore';
 import { DirectoryError } from './directory';
-import { SLICE, loadDirectory, mergeLoaded, type DirectoryEndpoints, type JobReply, type JobRequest, type MergedAnswer } from './directoryAnswer';
+import { loadDirectory, mergeLoaded, type DirectoryEndpoints, type JobReply, type JobRequest, type MergedAnswer } from './directoryAnswer';
 import type { RadioEntry } from './types';
 
 export interface DirectoryJob {
   /** The answer merged into `current`; may be called again with a catalogue changed since. */
   merge(current: readonly RadioEntry[]): Promise<MergedAnswer>;
+  /** Stores the catalogue merged last, where the job can (a worker): whether it is stored. */
+  store?(): Promise<boolean>;
+  /** Ends the job once a store under way has landed. */
   close(): void;
 }
 
@@ -18,8 +21,6 @@ export type JobStarter = (endpoints: DirectoryEndpoints, fetchFn: typeof fetch) 
 export type WorkerMaker = () => Worker;
 
 const makeWorker: WorkerMaker = () => new Worker(new URL('./directoryWorker.ts', import.meta.url), { type: 'module' });
-
-const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 export const jobOnThePage: JobStarter = async (endpoints, fetchFn) => {
   const loaded = await loadDirectory(fetchFn, endpoints);
@@ -39,30 +40,35 @@ export function startDirectoryJob(endpoints: DirectoryEndpoints, fetchFn: typeof
   worker.onmessage = (e: MessageEvent<JobReply>) => pending?.(e.data);
   worker.onerror = () => failed?.();
   const send = (request: JobRequest) => worker.postMessage(request);
+  let storing = Promise.resolve(false);
 
   const job: DirectoryJob = {
     merge(current) {
       return new Promise((resolve, reject) => {
-        let catalogue: RadioEntry[] = [];
+        const catalogue: RadioEntry[] = [];
         failed = () => reject(new DirectoryError('the directory worker stopped'));
         pending = (reply) => {
-          if ('entries' in reply) {
-            // the stored text comes made, so storing the new catalogue costs the page no serialising
-            reply.entries.forEach((entry, i) => rememberEntryText(entry, reply.texts[i]));
-            catalogue = catalogue.concat(reply.entries);
+          if ('texts' in reply) {
+            for (const text of reply.texts) {
+              const entry = JSON.parse(text) as RadioEntry;
+              rememberEntryText(entry, text);
+              catalogue.push(entry);
+            }
           } else if ('error' in reply) reject(new DirectoryError(reply.error));
           else if ('count' in reply) resolve({ catalogue, count: reply.count, order: reply.order, renamed: reply.renamed });
         };
-        void (async () => {
-          for (let at = 0; at < current.length; at += SLICE) {
-            send({ entries: current.slice(at, at + SLICE) });
-            await nextTask();
-          }
-          send({ merge: true });
-        })();
+        send({ merge: catalogueText(current) });
       });
     },
-    close: () => worker.terminate(),
+    store() {
+      storing = new Promise((resolve) => {
+        failed = () => resolve(false);
+        pending = (reply) => resolve('stored' in reply && reply.stored);
+        send({ store: true });
+      });
+      return storing;
+    },
+    close: () => void storing.finally(() => worker.terminate()),
   };
 
   return new Promise((resolve, reject) => {

@@ -2,8 +2,10 @@ import type { AppState } from '../core/context';
 import { KEYS, writeText, type TextStore } from '../state/storage';
 import type { NoticeKind } from '../state/types';
 import type { DirectoryEndpoints } from './directoryAnswer';
-import { startDirectoryJob, type JobStarter } from './directoryJob';
+import { catalogueText, markWrittenElsewhere } from './catalogueStore';
+import { startDirectoryJob, type DirectoryJob, type JobStarter } from './directoryJob';
 import { rememberNameOrder } from './search';
+import type { RadioEntry } from './types';
 
 export const SYNC_FAILED = 'Não foi possível atualizar agora. Mantive sua lista local intacta.';
 export const AUTO_SYNC_DELAY_MS = 650;
@@ -24,6 +26,13 @@ export interface SyncDeps {
   startJob?: JobStarter;
 }
 
+/** Where it can, the job stores the new catalogue it already holds as text: the page need not. */
+function storeFromJob(s: AppState, job: DirectoryJob, catalogue: readonly RadioEntry[]): void {
+  if (!job.store || !s.catalogueStorage.writtenElsewhere) return;
+  s.catalogueStorage.writtenElsewhere(job.store(), () => catalogueText(catalogue));
+  markWrittenElsewhere(catalogue);
+}
+
 /**
  * The directory's answer merged into the catalogue as it stands once the merge is done. Should
  * the catalogue change during the merge (a favourite marked, a station added), the answer is
@@ -36,6 +45,7 @@ async function mergeDirectoryAnswer(s: AppState, deps: SyncDeps): Promise<number
       const current = s.catalogue.value;
       const merged = await job.merge(current);
       if (s.catalogue.value !== current) continue;
+      storeFromJob(s, job, merged.catalogue);
       rememberNameOrder(merged.catalogue, merged.order);
       s.catalogue.value = merged.catalogue;
       for (const [from, to] of merged.renamed) if (s.selectedId.value === from) s.selectedId.value = to;
