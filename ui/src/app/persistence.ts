@@ -1,6 +1,6 @@
 import { effect } from '@preact/signals';
 import type { AppState } from '../core/context';
-import { catalogueText, isWrittenElsewhere } from '../stations/catalogueStore';
+import { isWrittenElsewhere } from '../stations/catalogueStore';
 import { KEYS, writeJson, writeText, type TextStore } from '../state/storage';
 
 /**
@@ -13,7 +13,7 @@ export function startPersistence(s: AppState, store: TextStore | undefined): () 
   const disposers = [
     effect(() => {
       const catalogue = s.catalogue.value;
-      if (!isWrittenElsewhere(catalogue)) s.catalogueStorage.write(catalogueText(catalogue));
+      if (!isWrittenElsewhere(catalogue)) s.catalogueStorage.write(JSON.stringify(catalogue));
     }),
     effect(() => {
       writeJson(KEYS.schedules, s.schedules.value, store);

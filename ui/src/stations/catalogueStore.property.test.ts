@@ -7,7 +7,7 @@ import { formatLocation } from './location';
 import { filterStations, genreOptions, regionOptions, sortStations } from './search';
 import type { RadioEntry } from './types';
 import { almostList, anyValue, oddValue, parsed, shortText } from '../state/arbitraries.test-support';
-import { catalogueText, currentStationOf, readCatalogue } from './catalogueStore';
+import { currentStationOf, readCatalogue } from './catalogueStore';
 
 const BUILTIN: RadioEntry[] = [
   { id: 'sds-rs', name: 'Rádio SDS RS', city: '', state: 'RS', category: 'Regional', logo: '', streamUrl: 'https://s/sds', notes: '', favorite: true, source: 'site' },
@@ -30,24 +30,10 @@ describe('loading the stored catalogue', () => {
   it('stores what it loaded unchanged: loading its own written text gives the same text', () => {
     fc.assert(
       fc.property(storedCatalogue.map(parsed), (stored) => {
-        const written = catalogueText(readCatalogue(stored, BUILTIN));
+        const written = JSON.stringify(readCatalogue(stored, BUILTIN));
         expect(JSON.stringify(readCatalogue(JSON.parse(written), BUILTIN))).toBe(written);
       }),
       { numRuns: 500 },
-    );
-  });
-
-  it('writes each change: the text of a catalogue with one entry replaced holds the new entry', () => {
-    fc.assert(
-      fc.property(fc.array(validEntry, { minLength: 1, maxLength: 20 }), fc.nat(), (entries, at) => {
-        const catalogue = readCatalogue(parsed(entries), BUILTIN);
-        expect(catalogueText(catalogue)).toBe(JSON.stringify(catalogue));
-        // a favourite marked: a new entry object in a new array, the other entries shared
-        const i = at % catalogue.length;
-        const changed = catalogue.map((e, k) => (k === i ? { ...e, favorite: !e.favorite, notes: `${e.notes}!` } : e));
-        expect(catalogueText(changed)).toBe(JSON.stringify(changed));
-      }),
-      { numRuns: 200 },
     );
   });
 

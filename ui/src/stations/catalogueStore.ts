@@ -63,33 +63,6 @@ export function currentStationOf(catalogue: readonly RadioEntry[], selectedId: s
   return catalogue.find((e) => e.id === selectedId) ?? catalogue[0] ?? null;
 }
 
-// Each entry's stored text, made once: entries are never changed in place, so a catalogue that
-// differs by one favourite is stored by serialising that one entry and joining the texts kept.
-const entryTexts = new WeakMap<RadioEntry, string>();
-
-/** The stored text of `entry`, made elsewhere (the directory worker). */
-export function rememberEntryText(entry: RadioEntry, text: string): void {
-  entryTexts.set(entry, text);
-}
-
-/** The stored text of a catalogue whose entries' texts are `texts`, in order. */
-export function joinEntryTexts(texts: readonly string[]): string {
-  return `[${texts.join(',')}]`;
-}
-
-/** The catalogue as stored: the same text `JSON.stringify` gives. */
-export function catalogueText(catalogue: readonly RadioEntry[]): string {
-  const parts = catalogue.map((e) => {
-    let text = entryTexts.get(e);
-    if (text === undefined) {
-      text = JSON.stringify(e);
-      entryTexts.set(e, text);
-    }
-    return text;
-  });
-  return joinEntryTexts(parts);
-}
-
 // Catalogues a worker stores itself (a directory sync's): the page does not store them again.
 const writtenElsewhere = new WeakSet<readonly RadioEntry[]>();
 

@@ -58,23 +58,19 @@ export function mergeLoaded(loaded: LoadedDirectory, current: readonly RadioEntr
   return { catalogue, count: loaded.count, order: nameOrder(catalogue), renamed };
 }
 
-/** Entries in one message from the worker: reading a slice this size takes milliseconds. */
+/** Entries in one message to or from the worker: copying a slice this size takes milliseconds. */
 export const SLICE = 2000;
 
-// The catalogue travels as its stored text, each entry's apart on the way back: a text is
-// copied whole where a structured clone of thousands of objects holds the page far longer, and
-// the page keeps the texts it reads to store the catalogue with.
-
 /**
- * To the worker: fetch and read the answer; then, each time, merge it into the catalogue given
- * as stored text; at last "store" the catalogue merged last.
+ * To the worker: fetch and read the answer; then, each time, the catalogue in slices and
+ * "merge"; at last "store" the catalogue merged last.
  */
-export type JobRequest = { load: DirectoryEndpoints } | { merge: string } | { store: true };
+export type JobRequest = { load: DirectoryEndpoints } | { entries: RadioEntry[] } | { merge: true } | { store: true };
 
-/** From the worker: "loaded", or after a merge the new catalogue's entry texts in slices, then the rest of the answer; or the failure. */
+/** From the worker: "loaded", or after a merge the new catalogue in slices, then the rest of the answer; or the failure. */
 export type JobReply =
   | { loaded: true }
-  | { texts: string[] }
+  | { entries: RadioEntry[] }
   | { count: number; order: Uint32Array; renamed: [string, string][] }
   | { stored: boolean }
   | { error: string };

@@ -1,9 +1,8 @@
 // A directory sync's heavy part, off the page: a worker fetches and reads the answer, then
 // merges it into the catalogue as often as asked. Where no worker can be started or loaded the
 // page does the same itself, as it did before.
-import { catalogueText, rememberEntryText } from './catalogueStore';
 import { DirectoryError } from './directory';
-import { loadDirectory, mergeLoaded, type DirectoryEndpoints, type JobReply, type JobRequest, type MergedAnswer } from './directoryAnswer';
+import { SLICE, loadDirectory, mergeLoaded, type DirectoryEndpoints, type JobReply, type JobRequest, type MergedAnswer } from './directoryAnswer';
 import type { RadioEntry } from './types';
 
 export interface DirectoryJob {
@@ -19,6 +18,8 @@ export interface DirectoryJob {
 export type JobStarter = (endpoints: DirectoryEndpoints, fetchFn: typeof fetch) => Promise<DirectoryJob>;
 
 export type WorkerMaker = () => Worker;
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const makeWorker: WorkerMaker = () => new Worker(new URL('./directoryWorker.ts', import.meta.url), { type: 'module' });
 
@@ -45,19 +46,20 @@ export function startDirectoryJob(endpoints: DirectoryEndpoints, fetchFn: typeof
   const job: DirectoryJob = {
     merge(current) {
       return new Promise((resolve, reject) => {
-        const catalogue: RadioEntry[] = [];
+        let catalogue: RadioEntry[] = [];
         failed = () => reject(new DirectoryError('the directory worker stopped'));
         pending = (reply) => {
-          if ('texts' in reply) {
-            for (const text of reply.texts) {
-              const entry = JSON.parse(text) as RadioEntry;
-              rememberEntryText(entry, text);
-              catalogue.push(entry);
-            }
-          } else if ('error' in reply) reject(new DirectoryError(reply.error));
+          if ('entries' in reply) catalogue = catalogue.concat(reply.entries);
+          else if ('error' in reply) reject(new DirectoryError(reply.error));
           else if ('count' in reply) resolve({ catalogue, count: reply.count, order: reply.order, renamed: reply.renamed });
         };
-        send({ merge: catalogueText(current) });
+        void (async () => {
+          for (let at = 0; at < current.length; at += SLICE) {
+            send({ entries: current.slice(at, at + SLICE) });
+            await nextTask();
+          }
+          send({ merge: true });
+        })();
       });
     },
     store() {

@@ -1,16 +1,15 @@
 // Runs off the page's thread: a directory of tens of thousands of stations takes seconds to
-// fetch, parse, merge, collate and turn into stored text, and the page must keep drawing
-// meanwhile. The new catalogue goes back in slices, each its own message, so that no single
-// read holds the page for long.
+// fetch, parse, merge, collate and store, and the page must keep drawing meanwhile. The
+// catalogue travels both ways in slices, each its own message, so that no single copy holds
+// the page for long.
 import { SLICE, loadDirectory, mergeLoaded, type JobReply, type JobRequest, type LoadedDirectory } from './directoryAnswer';
-import { joinEntryTexts } from './catalogueStore';
 import type { RadioEntry } from './types';
 import { storeCatalogueText } from '../state/catalogueStorage';
 
 const worker = self as unknown as Worker;
 let loaded: LoadedDirectory | null = null;
-/** the stored text of each entry of the catalogue merged last */
-let texts: string[] = [];
+let current: RadioEntry[] = [];
+let merged: RadioEntry[] = [];
 
 const reply = (message: JobReply, transfer: Transferable[] = []) => worker.postMessage(message, transfer);
 
@@ -18,12 +17,15 @@ async function handle(request: JobRequest): Promise<void> {
   if ('load' in request) {
     loaded = await loadDirectory(fetch, request.load);
     reply({ loaded: true });
+  } else if ('entries' in request) {
+    current = current.concat(request.entries);
   } else if ('store' in request) {
-    reply({ stored: await storeCatalogueText(joinEntryTexts(texts)) });
+    reply({ stored: await storeCatalogueText(JSON.stringify(merged)) });
   } else if (loaded) {
-    const { catalogue, count, order, renamed } = mergeLoaded(loaded, JSON.parse(request.merge) as RadioEntry[]);
-    texts = catalogue.map((e) => JSON.stringify(e));
-    for (let at = 0; at < texts.length; at += SLICE) reply({ texts: texts.slice(at, at + SLICE) });
+    const { catalogue, count, order, renamed } = mergeLoaded(loaded, current);
+    current = [];
+    merged = catalogue;
+    for (let at = 0; at < catalogue.length; at += SLICE) reply({ entries: catalogue.slice(at, at + SLICE) });
     reply({ count, order, renamed }, [order.buffer]);
   }
 }

@@ -2,7 +2,7 @@ import type { AppState } from '../core/context';
 import { KEYS, writeText, type TextStore } from '../state/storage';
 import type { NoticeKind } from '../state/types';
 import type { DirectoryEndpoints } from './directoryAnswer';
-import { catalogueText, markWrittenElsewhere } from './catalogueStore';
+import { markWrittenElsewhere } from './catalogueStore';
 import { startDirectoryJob, type DirectoryJob, type JobStarter } from './directoryJob';
 import { rememberNameOrder } from './search';
 import type { RadioEntry } from './types';
@@ -26,10 +26,10 @@ export interface SyncDeps {
   startJob?: JobStarter;
 }
 
-/** Where it can, the job stores the new catalogue it already holds as text: the page need not. */
+/** Where it can, the job stores the new catalogue it holds: the page need not serialise it. */
 function storeFromJob(s: AppState, job: DirectoryJob, catalogue: readonly RadioEntry[]): void {
   if (!job.store || !s.catalogueStorage.writtenElsewhere) return;
-  s.catalogueStorage.writtenElsewhere(job.store(), () => catalogueText(catalogue));
+  s.catalogueStorage.writtenElsewhere(job.store(), () => JSON.stringify(catalogue));
   markWrittenElsewhere(catalogue);
 }
 
