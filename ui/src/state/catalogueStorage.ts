@@ -14,10 +14,11 @@ export interface CatalogueStorage {
   /** Whether the latest write is stored, once it has landed. */
   saved(): Promise<boolean>;
   /**
-   * Where the store can be reached from a worker (IndexedDB): records a write a worker makes,
-   * so that later writes land after it. Should it fail, `text` is written from here instead.
+   * Where the store can be reached from a worker (IndexedDB): a write made there, started by
+   * `write` in its turn, once the writes before it have landed. Should it fail, `text` is
+   * written from here instead.
    */
-  readonly writtenElsewhere?: (done: Promise<boolean>, text: () => string) => void;
+  readonly writtenElsewhere?: (write: () => Promise<boolean>, text: () => string) => void;
 }
 
 export const CATALOGUE_DB = 'ondalume';
@@ -108,8 +109,8 @@ export async function openCatalogueStorage(local: TextStore | undefined, factory
       last = last.then(() => put(db, value));
     },
     saved: () => last,
-    writtenElsewhere(done, fallback) {
-      last = last.then(() => done).then((stored) => stored || put(db, fallback()));
+    writtenElsewhere(write, fallback) {
+      last = last.then(write).then((stored) => stored || put(db, fallback()));
     },
   };
 }

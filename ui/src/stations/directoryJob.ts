@@ -10,7 +10,6 @@ export interface DirectoryJob {
   merge(current: readonly RadioEntry[]): Promise<MergedAnswer>;
   /** Stores the catalogue merged last, where the job can (a worker): whether it is stored. */
   store?(): Promise<boolean>;
-  /** Ends the job once a store under way has landed. */
   close(): void;
 }
 
@@ -41,7 +40,6 @@ export function startDirectoryJob(endpoints: DirectoryEndpoints, fetchFn: typeof
   worker.onmessage = (e: MessageEvent<JobReply>) => pending?.(e.data);
   worker.onerror = () => failed?.();
   const send = (request: JobRequest) => worker.postMessage(request);
-  let storing = Promise.resolve(false);
 
   const job: DirectoryJob = {
     merge(current) {
@@ -63,14 +61,13 @@ export function startDirectoryJob(endpoints: DirectoryEndpoints, fetchFn: typeof
       });
     },
     store() {
-      storing = new Promise((resolve) => {
+      return new Promise((resolve) => {
         failed = () => resolve(false);
         pending = (reply) => resolve('stored' in reply && reply.stored);
         send({ store: true });
       });
-      return storing;
     },
-    close: () => void storing.finally(() => worker.terminate()),
+    close: () => worker.terminate(),
   };
 
   return new Promise((resolve, reject) => {

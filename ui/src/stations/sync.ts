@@ -26,11 +26,16 @@ export interface SyncDeps {
   startJob?: JobStarter;
 }
 
-/** Where it can, the job stores the new catalogue it holds: the page need not serialise it. */
-function storeFromJob(s: AppState, job: DirectoryJob, catalogue: readonly RadioEntry[]): void {
-  if (!job.store || !s.catalogueStorage.writtenElsewhere) return;
-  s.catalogueStorage.writtenElsewhere(job.store(), () => JSON.stringify(catalogue));
+/**
+ * Where it can, the job stores the new catalogue it holds, so the page need not serialise it.
+ * Whether it does.
+ */
+function storeFromJob(s: AppState, job: DirectoryJob, catalogue: readonly RadioEntry[]): boolean {
+  const store = job.store;
+  if (!store || !s.catalogueStorage.writtenElsewhere) return false;
+  s.catalogueStorage.writtenElsewhere(() => store.call(job), () => JSON.stringify(catalogue));
   markWrittenElsewhere(catalogue);
+  return true;
 }
 
 /**
@@ -40,19 +45,22 @@ function storeFromJob(s: AppState, job: DirectoryJob, catalogue: readonly RadioE
  */
 async function mergeDirectoryAnswer(s: AppState, deps: SyncDeps): Promise<number> {
   const job = await (deps.startJob ?? startDirectoryJob)(deps.endpoints, deps.fetch);
+  let storing = false;
   try {
     for (;;) {
       const current = s.catalogue.value;
       const merged = await job.merge(current);
       if (s.catalogue.value !== current) continue;
-      storeFromJob(s, job, merged.catalogue);
+      storing = storeFromJob(s, job, merged.catalogue);
       rememberNameOrder(merged.catalogue, merged.order);
       s.catalogue.value = merged.catalogue;
       for (const [from, to] of merged.renamed) if (s.selectedId.value === from) s.selectedId.value = to;
       return merged.count;
     }
   } finally {
-    job.close();
+    // the job's store starts once the writes before it have landed: the job lives until then
+    if (storing) void s.catalogueStorage.saved().finally(() => job.close());
+    else job.close();
   }
 }
 
