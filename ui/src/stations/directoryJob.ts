@@ -82,6 +82,7 @@ export function startDirectoryJob(endpoints: DirectoryEndpoints, fetchFn: typeof
         reject(new DirectoryError(reply.error));
       } else if ('loaded' in reply) resolve(job);
     };
-    send({ load: endpoints });
+    const { directory, radiobrowser, radiobrowserServers } = endpoints; // the addresses alone go over
+    send({ load: { directory, radiobrowser, radiobrowserServers } });
   });
 }
