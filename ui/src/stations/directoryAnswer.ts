@@ -67,10 +67,14 @@ export const SLICE = 2000;
  */
 export type JobRequest = { load: DirectoryEndpoints } | { entries: RadioEntry[] } | { merge: true } | { store: true };
 
-/** From the worker: "loaded", or after a merge the new catalogue in slices, then the rest of the answer; or the failure. */
+/**
+ * From the worker: "loaded", or after a merge the new catalogue in slices, each entry with its
+ * search text (so the first keystroke after a sync need not build them), then the rest of the
+ * answer; or the failure.
+ */
 export type JobReply =
   | { loaded: true }
-  | { entries: RadioEntry[] }
+  | { entries: RadioEntry[]; search: string[] }
   | { count: number; order: Uint32Array; renamed: [string, string][] }
   | { stored: boolean }
   | { error: string };

@@ -3,6 +3,7 @@
 // page does the same itself, as it did before.
 import { DirectoryError } from './directory';
 import { SLICE, loadDirectory, mergeLoaded, type DirectoryEndpoints, type JobReply, type JobRequest, type MergedAnswer } from './directoryAnswer';
+import { rememberHaystack } from './search';
 import type { RadioEntry } from './types';
 
 export interface DirectoryJob {
@@ -47,8 +48,10 @@ export function startDirectoryJob(endpoints: DirectoryEndpoints, fetchFn: typeof
         let catalogue: RadioEntry[] = [];
         failed = () => reject(new DirectoryError('the directory worker stopped'));
         pending = (reply) => {
-          if ('entries' in reply) catalogue = catalogue.concat(reply.entries);
-          else if ('error' in reply) reject(new DirectoryError(reply.error));
+          if ('entries' in reply) {
+            reply.entries.forEach((entry, i) => rememberHaystack(entry, reply.search[i]));
+            catalogue = catalogue.concat(reply.entries);
+          } else if ('error' in reply) reject(new DirectoryError(reply.error));
           else if ('count' in reply) resolve({ catalogue, count: reply.count, order: reply.order, renamed: reply.renamed });
         };
         void (async () => {

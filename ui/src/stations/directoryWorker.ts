@@ -3,6 +3,7 @@
 // catalogue travels both ways in slices, each its own message, so that no single copy holds
 // the page for long.
 import { SLICE, loadDirectory, mergeLoaded, type JobReply, type JobRequest, type LoadedDirectory } from './directoryAnswer';
+import { haystack } from './search';
 import type { RadioEntry } from './types';
 import { storeCatalogueText } from '../state/catalogueStorage';
 
@@ -25,7 +26,10 @@ async function handle(request: JobRequest): Promise<void> {
     const { catalogue, count, order, renamed } = mergeLoaded(loaded, current);
     current = [];
     merged = catalogue;
-    for (let at = 0; at < catalogue.length; at += SLICE) reply({ entries: catalogue.slice(at, at + SLICE) });
+    for (let at = 0; at < catalogue.length; at += SLICE) {
+      const entries = catalogue.slice(at, at + SLICE);
+      reply({ entries, search: entries.map(haystack) });
+    }
     reply({ count, order, renamed }, [order.buffer]);
   }
 }

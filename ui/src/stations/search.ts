@@ -20,6 +20,11 @@ function lowerFast(text: string): string {
 
 const haystacks = new WeakMap<RadioEntry, string>();
 
+/** Takes an entry's search text built elsewhere (the directory worker). */
+export function rememberHaystack(e: RadioEntry, text: string): void {
+  haystacks.set(e, text);
+}
+
 /** The text a search looks into; entries are immutable, so it is built once per entry. */
 export function haystack(e: RadioEntry): string {
   let h = haystacks.get(e);
