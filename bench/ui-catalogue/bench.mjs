@@ -2,7 +2,7 @@
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve } from 'node:path';
 
 const root = process.argv[2];
 const N = Number(process.argv[3] ?? 10000);
@@ -10,7 +10,8 @@ const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
 const ts = require(join(root, 'ui/node_modules/typescript'));
 
-const dist = process.env.ONDALUME_UI_DIST ?? join(root, 'ui/dist');
+// resolved, so the served paths below can be checked against it
+const dist = resolve(process.env.ONDALUME_UI_DIST ?? join(root, 'ui/dist'));
 const GENRES = ['Pop', 'Sertanejo', 'Rock', 'Forró', 'Pagode', 'Notícias', 'Gospel', 'MPB', 'Funk', 'Eletrônica'];
 const REGIONS = ['Sul', 'Sudeste', 'Centro-Oeste', 'Nordeste', 'Norte'];
 const CITIES = ['São Paulo', 'Porto Alegre', 'Recife', 'Manaus', 'Goiânia', 'Curitiba', 'Salvador', 'Belém'];

@@ -1,17 +1,19 @@
 import { effect } from '@preact/signals';
 import type { AppState } from '../core/context';
+import { isWrittenElsewhere } from '../stations/catalogueStore';
 import { KEYS, writeJson, writeText, type TextStore } from '../state/storage';
 
 /**
  * Writes each persisted item back whole after every change. Called once right after the first
  * display: effects run at creation, so the first write happens at once and in this order
- * (catalogue, to its own storage; schedules, ranking when one is held, covers, selected id,
+ * (catalogue, to its own storage unless a worker stores it; schedules, ranking when one is held, covers, selected id,
  * settings).
  */
 export function startPersistence(s: AppState, store: TextStore | undefined): () => void {
   const disposers = [
     effect(() => {
-      s.catalogueStorage.write(JSON.stringify(s.catalogue.value));
+      const catalogue = s.catalogue.value;
+      if (!isWrittenElsewhere(catalogue)) s.catalogueStorage.write(JSON.stringify(catalogue));
     }),
     effect(() => {
       writeJson(KEYS.schedules, s.schedules.value, store);

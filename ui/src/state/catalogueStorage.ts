@@ -13,6 +13,12 @@ export interface CatalogueStorage {
   write(text: string): void;
   /** Whether the latest write is stored, once it has landed. */
   saved(): Promise<boolean>;
+  /**
+   * Where the store can be reached from a worker (IndexedDB): a write made there, started by
+   * `write` in its turn, once the writes before it have landed. Should it fail, `text` is
+   * written from here instead.
+   */
+  readonly writtenElsewhere?: (write: () => Promise<boolean>, text: () => string) => void;
 }
 
 export const CATALOGUE_DB = 'ondalume';
@@ -94,12 +100,33 @@ export async function openCatalogueStorage(local: TextStore | undefined, factory
     text = legacy;
     removeKey(KEYS.radios, local);
   }
+  // Writes start in turn, each once the one before has landed: a worker's write and the page's
+  // go through different connections, which IndexedDB does not order.
   let last = Promise.resolve(true);
   return {
     text,
     write(value) {
-      last = put(db, value);
+      last = last.then(() => put(db, value));
     },
     saved: () => last,
+    writtenElsewhere(write, fallback) {
+      last = last.then(write).then((stored) => stored || put(db, fallback()));
+    },
   };
+}
+
+/** Stores the catalogue's text from wherever IndexedDB can be reached (the directory worker). */
+export async function storeCatalogueText(text: string, factory = globalThis.indexedDB): Promise<boolean> {
+  let db: IDBDatabase;
+  try {
+    db = await openDatabase(factory);
+  } catch {
+    return false;
+  }
+  db.onversionchange = () => db.close();
+  try {
+    return await put(db, text);
+  } finally {
+    db.close();
+  }
 }

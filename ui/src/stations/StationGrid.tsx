@@ -3,7 +3,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useViewport } from '../components/useViewport';
 import { StationCard } from './StationCard';
 import { countRender } from '../core/renderCount';
-import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, gridKeyTarget, rowWindow } from './gridLayout';
+import { CARD_HEIGHT, GRID_GAP, gridColumns, gridHeight, gridKeyTarget, recycledKeys, rowWindow } from './gridLayout';
 import type { RadioEntry } from './types';
 import './StationGrid.css';
 
@@ -54,13 +54,15 @@ export function StationGrid(props: StationGridProps) {
   const rows = Math.ceil(props.stations.length / columns);
   const { first, last } = rowWindow(vp.offset, vp.height, rows);
   const slice = props.stations.slice(first * columns, last * columns);
-  // A directory may repeat an id; keys must stay unique all the same.
+  // A directory may repeat an id; identities must stay unique all the same.
   const seen = new Set<string>();
-  const keyOf = (radio: RadioEntry, i: number) => {
-    const key = seen.has(radio.id) ? `${radio.id}#${first * columns + i}` : radio.id;
+  const identities = slice.map((radio, i) => {
+    const identity = seen.has(radio.id) ? `${radio.id}#${first * columns + i}` : radio.id;
     seen.add(radio.id);
-    return key;
-  };
+    return identity;
+  });
+  const cardKeys = useRef(new Map<string, number>());
+  cardKeys.current = recycledKeys(cardKeys.current, identities);
 
   // Once the card a key moved to is rendered (its row may first have to scroll in), it takes
   // the focus.
@@ -102,7 +104,7 @@ export function StationGrid(props: StationGridProps) {
       >
         {slice.map((radio, i) => (
           <StationCard
-            key={keyOf(radio, i)}
+            key={cardKeys.current.get(identities[i])}
             radio={radio}
             current={radio.id === props.currentId}
             clock={props.clock}

@@ -62,3 +62,14 @@ export function readCatalogue(value: unknown, builtin: RadioEntry[]): RadioEntry
 export function currentStationOf(catalogue: readonly RadioEntry[], selectedId: string): RadioEntry | null {
   return catalogue.find((e) => e.id === selectedId) ?? catalogue[0] ?? null;
 }
+
+// Catalogues a worker stores itself (a directory sync's): the page does not store them again.
+const writtenElsewhere = new WeakSet<readonly RadioEntry[]>();
+
+export function markWrittenElsewhere(catalogue: readonly RadioEntry[]): void {
+  writtenElsewhere.add(catalogue);
+}
+
+export function isWrittenElsewhere(catalogue: readonly RadioEntry[]): boolean {
+  return writtenElsewhere.has(catalogue);
+}

@@ -48,9 +48,15 @@ export function normalizeWebsiteUrl(value: unknown): string | undefined {
   return prefix > 0 && t.length > prefix && !BLANK.test(t) ? t : undefined;
 }
 
+// The form directories write their dates in, every field in range: the date parser accepts it,
+// and a pattern test costs a tenth of a parse, which every item of a directory went through.
+const ISO_DATE_TIME = /^\d{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])T(?:[01]\d|2[0-3]):[0-5]\d:[0-5]\d(?:\.\d{1,3})?Z$/;
+
 /** Non-blank text the date parser accepts, returned unchanged; anything else gives no value. */
 export function validDateText(value: unknown): string | undefined {
-  if (typeof value !== 'string' || value.trim() === '') return undefined;
+  if (typeof value !== 'string') return undefined;
+  if (ISO_DATE_TIME.test(value)) return value;
+  if (value.trim() === '') return undefined;
   return Number.isNaN(Date.parse(value)) ? undefined : value;
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { gridKeyTarget } from './gridLayout';
+import { gridKeyTarget, recycledKeys } from './gridLayout';
 
 // 7 cards in 2 columns:  0 1 / 2 3 / 4 5 / 6
 describe('gridKeyTarget', () => {
@@ -24,5 +24,19 @@ describe('gridKeyTarget', () => {
   it('leaves other keys and an empty grid alone', () => {
     expect(gridKeyTarget('Enter', 2, 7, 2, 2)).toBeNull();
     expect(gridKeyTarget('ArrowDown', 0, 0, 2, 2)).toBeNull();
+  });
+});
+
+describe('recycledKeys', () => {
+  const keys = (previous: [string, number][], identities: string[]) => [...recycledKeys(new Map(previous), identities)];
+
+  it.each([
+    ['the same cards keep their keys', [['a', 0], ['b', 1]], ['a', 'b'], [['a', 0], ['b', 1]]],
+    ['a scroll: the cards staying keep theirs, the new ones take the keys left', [['a', 0], ['b', 1], ['c', 2], ['d', 3]], ['c', 'd', 'e', 'f'], [['c', 2], ['d', 3], ['e', 0], ['f', 1]]],
+    ['a search showing other stations reuses every key', [['a', 0], ['b', 1]], ['x', 'y'], [['x', 0], ['y', 1]]],
+    ['more cards than before get keys not in use', [['a', 0], ['b', 5]], ['b', 'x', 'y', 'z'], [['b', 5], ['x', 0], ['y', 6], ['z', 7]]],
+    ['the first render', [], ['a', 'b'], [['a', 0], ['b', 1]]],
+  ] as [string, [string, number][], string[], [string, number][]][])('%s', (_label, previous, identities, expected) => {
+    expect(keys(previous, identities)).toEqual(expected);
   });
 });

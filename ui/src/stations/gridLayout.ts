@@ -63,3 +63,23 @@ export function gridKeyTarget(key: string, index: number, count: number, columns
       return null;
   }
 }
+
+/**
+ * Keys for the cards in view, by the stations' identities. A station still in view keeps its
+ * key, so its card (and the focus on it) stays; a station coming into view takes the key of one
+ * that left, so its card reuses that card's elements instead of building new ones (a search or
+ * a scroll changes the texts of a screenful of cards rather than rebuilding it).
+ */
+export function recycledKeys(previous: ReadonlyMap<string, number>, identities: readonly string[]): Map<string, number> {
+  const wanted = new Set(identities);
+  const free: number[] = [];
+  let fresh = 0;
+  for (const [identity, key] of previous) {
+    if (!wanted.has(identity)) free.push(key);
+    fresh = Math.max(fresh, key + 1);
+  }
+  free.sort((a, b) => b - a);
+  const keys = new Map<string, number>();
+  for (const identity of identities) keys.set(identity, previous.get(identity) ?? free.pop() ?? fresh++);
+  return keys;
+}

@@ -20,6 +20,11 @@ function lowerFast(text: string): string {
 
 const haystacks = new WeakMap<RadioEntry, string>();
 
+/** Takes an entry's search text built elsewhere (the directory worker). */
+export function rememberHaystack(e: RadioEntry, text: string): void {
+  haystacks.set(e, text);
+}
+
 /** The text a search looks into; entries are immutable, so it is built once per entry. */
 export function haystack(e: RadioEntry): string {
   let h = haystacks.get(e);
@@ -75,7 +80,7 @@ export interface ListQuery {
   sort: SortOrder;
 }
 
-const rankCache = new WeakMap<readonly RadioEntry[], Map<RadioEntry, number>>();
+const orders = new WeakMap<readonly RadioEntry[], Uint32Array>();
 
 const COMBINING_MARKS = /[\u0300-\u036f]/g;
 const FAST_CHARS = /^[a-z0-9 ]*$/;
@@ -119,16 +124,18 @@ export function nameOrder(catalogue: readonly RadioEntry[]): Uint32Array {
 }
 
 /** Takes a name order computed elsewhere (the directory worker) for this catalogue. */
-export function rememberNameOrder(catalogue: readonly RadioEntry[], order: Uint32Array): Map<RadioEntry, number> {
-  const ranks = new Map<RadioEntry, number>();
-  for (let i = 0; i < order.length; i++) ranks.set(catalogue[order[i]], i);
-  rankCache.set(catalogue, ranks);
-  return ranks;
+export function rememberNameOrder(catalogue: readonly RadioEntry[], order: Uint32Array): void {
+  orders.set(catalogue, order);
 }
 
-/** Each entry's place in name order; computed once per catalogue. */
-function nameRanks(catalogue: readonly RadioEntry[]): Map<RadioEntry, number> {
-  return rankCache.get(catalogue) ?? rememberNameOrder(catalogue, nameOrder(catalogue));
+/** Indexes of the catalogue's entries in name order; computed once per catalogue. */
+function nameOrderOf(catalogue: readonly RadioEntry[]): Uint32Array {
+  let order = orders.get(catalogue);
+  if (order === undefined) {
+    order = nameOrder(catalogue);
+    orders.set(catalogue, order);
+  }
+  return order;
 }
 
 interface Keyed {
@@ -142,8 +149,11 @@ interface Keyed {
  * order as `COMPARATORS`, computed on numbers: name ranks, creation times and frequencies.
  */
 export function sortStations(catalogue: readonly RadioEntry[], sort: SortOrder): RadioEntry[] {
-  const ranks = nameRanks(catalogue);
-  const keyed: Keyed[] = catalogue.map((e) => {
+  const order = nameOrderOf(catalogue);
+  if (sort === 'name') return Array.from(order, (i) => catalogue[i]);
+  const ranks = new Uint32Array(order.length);
+  order.forEach((index, rank) => (ranks[index] = rank));
+  const keyed: Keyed[] = catalogue.map((e, i) => {
     let key = 0;
     if (sort === 'newest') {
       const t = timeOf(e);
@@ -151,7 +161,7 @@ export function sortStations(catalogue: readonly RadioEntry[], sort: SortOrder):
     } else if (sort === 'frequency') {
       key = typeof e.frequency === 'number' && !Number.isNaN(e.frequency) ? e.frequency : Number.POSITIVE_INFINITY;
     }
-    return { e, rank: ranks.get(e) as number, key };
+    return { e, rank: ranks[i], key };
   });
   keyed.sort((a, b) => (a.key === b.key ? a.rank - b.rank : a.key < b.key ? -1 : 1));
   return keyed.map((k) => k.e);

@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { createAppState } from '../app/appState';
 import { KEYS, MemoryStore } from '../state/storage';
-import { mergeAnswer } from './directoryAnswer';
-import { SYNC_FAILED, syncDirectory } from './sync';
+import { jobOnThePage, type JobStarter } from './directoryJob';
 import type { RadioEntry } from './types';
+import type { CatalogueStorage } from '../state/catalogueStorage';
+import { startPersistence } from '../app/persistence';
+import { SYNC_FAILED, syncDirectory } from './sync';
 
 function response(status: number, body: string): Response {
   return new Response(body, { status, headers: { 'content-type': 'application/json' } });
@@ -81,14 +83,20 @@ describe('syncDirectory', () => {
     const { s, deps } = setup();
     s.catalogue.value = [{ ...s.catalogue.value[0], id: 'a', favorite: false }];
     const seen: boolean[] = [];
-    const merge = async (body: Uint8Array, current: readonly RadioEntry[]) => {
-      seen.push(current[0].favorite);
-      const merged = mergeAnswer(body, current);
-      // the first merge is still running when the user marks the station
-      if (seen.length === 1) s.catalogue.value = [{ ...current[0], favorite: true }];
-      return merged;
+    const startJob: JobStarter = async (endpoints, fetchFn) => {
+      const job = await jobOnThePage(endpoints, fetchFn);
+      return {
+        ...job,
+        async merge(current) {
+          seen.push(current[0].favorite);
+          const merged = await job.merge(current);
+          // the first merge is still running when the user marks the station
+          if (seen.length === 1) s.catalogue.value = [{ ...current[0], favorite: true }];
+          return merged;
+        },
+      };
     };
-    await syncDirectory(s, { ...deps(answer(200, items)), merge });
+    await syncDirectory(s, { ...deps(answer(200, items)), startJob });
     expect(seen).toEqual([false, true]);
     expect(s.catalogue.value.map((e) => [e.id, e.favorite])).toEqual([['a', true]]);
   });
@@ -122,6 +130,60 @@ describe('a directory too large for the storage', () => {
     expect(s.catalogue.value).toHaveLength(500);
     expect(store.getItem(KEYS.radiosLastSync)).toBeNull();
     expect(notices).toEqual(['Lista atualizada: 500 rádios do Ondalume.']);
+    stop();
+  });
+});
+
+describe('a sync whose job stores the new catalogue itself (the worker, where IndexedDB is)', () => {
+  function storageWithElsewhere(storedByJob: boolean) {
+    const writes: string[] = [];
+    let last = Promise.resolve(true);
+    const storage: CatalogueStorage = {
+      text: null,
+      write(text) {
+        writes.push(text);
+      },
+      saved: () => last,
+      writtenElsewhere(write, fallback) {
+        last = last.then(write).then((stored) => {
+          if (!stored) writes.push(fallback());
+          return true;
+        });
+      },
+    };
+    const events: string[] = [];
+    const startJob: JobStarter = async (endpoints, fetchFn) => {
+      const job = await jobOnThePage(endpoints, fetchFn);
+      return {
+        ...job,
+        store: async () => {
+          events.push('store');
+          return storedByJob;
+        },
+        close: () => events.push('close'),
+      };
+    };
+    return { storage, writes, events, startJob };
+  }
+
+  it.each([
+    [true, []],
+    [false, ['a']],
+  ])('stored by the job %s: the page writes %j itself, and the job ends after its store', async (storedByJob, written) => {
+    const { storage, writes, events, startJob } = storageWithElsewhere(storedByJob);
+    const store = new MemoryStore();
+    const s = createAppState(store, 0, 'https://api.example', storage);
+    const stop = startPersistence(s, store);
+    writes.length = 0; // the start's own write
+    await syncDirectory(s, { endpoints: PRODUCT, fetch: answer(200, items), store, notify: () => {}, startJob });
+    await s.catalogueStorage.saved();
+    expect(s.catalogue.value.map((e) => e.id)).toEqual(['a']);
+    expect(writes.map((text) => (JSON.parse(text) as RadioEntry[]).map((e) => e.id)).flat()).toEqual(written);
+    expect(events).toEqual(['store', 'close']);
+    expect(store.getItem(KEYS.radiosLastSync)).not.toBeNull();
+    // a change after the sync is the page's to store again
+    s.catalogue.value = [{ ...s.catalogue.value[0], favorite: true }];
+    expect(JSON.parse(writes[writes.length - 1])).toEqual(s.catalogue.value);
     stop();
   });
 });
