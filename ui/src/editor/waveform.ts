@@ -1,8 +1,7 @@
 // The waveform view of the editor: wavesurfer.js and its regions plugin, fetched as their own
 // modules only when an editor opens.
 
-import { estimatePeaks } from './estimate';
-import { mp3Peaks, type Peaks } from './peaks';
+import { loadPeaks } from './waveformPeaks';
 
 export interface WaveformColors {
   wave: string;
@@ -57,40 +56,25 @@ export function themeColors(root: Element = document.documentElement): WaveformC
   return { progress: token('--accent', '#e0262f'), wave: token('--muted', '#667174'), cursor: token('--text', '#f5f5f5') };
 }
 
-async function fileBytes(url: string): Promise<ArrayBuffer | null> {
-  try {
-    const response = await fetch(url);
-    return response.ok ? await response.arrayBuffer() : null;
-  } catch {
-    return null;
-  }
-}
-
-async function decodedPeaks(file: ArrayBuffer, signal: AbortSignal): Promise<Peaks | null> {
-  try {
-    return await mp3Peaks(file, { signal });
-  } catch {
-    return null;
-  }
-}
-
 /**
  * The waveform is drawn at once from the frames' gains, then redrawn from the decoded audio
- * when that is done (half a minute for an hour of audio). A file whose frames cannot be read
- * waits for the decoded peaks; one the browser cannot decode either is left to wavesurfer.
+ * when that is done (half a minute for an hour of audio). Both are worked out in a worker and
+ * handed to wavesurfer with the duration, so it never fetches or decodes the file itself. A
+ * file whose frames cannot be read waits for the decoded peaks; one the browser cannot decode
+ * either is left to wavesurfer.
  */
 export const loadWavesurfer: WaveformLoader = async (container, url, colors, events, stillWanted) => {
-  const [{ default: WaveSurfer }, { default: RegionsPlugin }, fetched] = await Promise.all([
+  const peaks = loadPeaks(url);
+  const [{ default: WaveSurfer }, { default: RegionsPlugin }, estimate] = await Promise.all([
     import('wavesurfer.js'),
     import('wavesurfer.js/dist/plugins/regions.esm.js'),
-    fileBytes(url),
+    peaks.estimate,
   ]);
-  const decoding = new AbortController();
-  const read = fetched && (await estimatePeaks(fetched));
-  const file = read ? read.file : null;
-  const estimate = read ? read.peaks : null;
-  const first = estimate ?? (file && (await decodedPeaks(file, decoding.signal)));
-  if (!stillWanted()) return null;
+  const first = estimate ?? (await peaks.decoded);
+  if (!stillWanted()) {
+    peaks.stop();
+    return null;
+  }
   const ws = WaveSurfer.create({
     container,
     url,
@@ -112,6 +96,7 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
   let songLines: ReturnType<typeof regions.addRegion>[] = [];
   let songMarkers: WaveformMarker[] = [];
   let ready = false;
+  let destroyed = false;
   // Markers are regions of no length; redrawn whenever the waveform's length may have
   // changed, since regions are placed by the length they were made with.
   const drawMarkers = () => {
@@ -119,9 +104,9 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
     songLines = ready ? songMarkers.map((m, i) => regions.addRegion(markerRegion(m, i, colors))) : [];
   };
   container.dataset.peaks = estimate ? 'estimate' : 'decoded';
-  if (file && estimate)
-    void decodedPeaks(file, decoding.signal).then((exact) => {
-      if (!exact || decoding.signal.aborted) return;
+  if (estimate)
+    void peaks.decoded.then((exact) => {
+      if (!exact || destroyed) return;
       ws.setOptions({ peaks: [exact.data], duration: exact.duration });
       drawMarkers();
       container.dataset.peaks = 'decoded';
@@ -165,7 +150,8 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
       if (ready) ws.zoom(px);
     },
     destroy() {
-      decoding.abort();
+      destroyed = true;
+      peaks.stop();
       ws.destroy();
     },
   };
