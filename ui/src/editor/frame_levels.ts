@@ -37,6 +37,11 @@ interface Granule {
   gain: number;
 }
 
+/** The gain of each granule of the frame at `at`; -1 for a silent one (no bits spent). */
+export function granuleGains(bytes: Uint8Array, at: number): number[] {
+  return frameGranules(bytes, at).map((granule) => (granule.bits > 0 ? granule.gain : -1));
+}
+
 /**
  * The granules of the frame at `at`, each as the loudest of its channels: MPEG 1 frames hold
  * two granules, MPEG 2 and 2.5 frames one.
@@ -85,22 +90,11 @@ function loudGain(gains: readonly number[]): number {
 }
 
 /**
- * Estimated peaks of an MP3, one (max, min) pair per granule on a scale where the loud
- * granules are 1 and a granule without bits is silence; null when no MP3 frames are found.
+ * Peaks from granule gains (-1: silent), one (max, min) pair each, on a scale where the loud
+ * granules are 1; null when there are none.
  */
-export function frameLevelPeaks(file: ArrayBuffer): Peaks | null {
-  const bytes = new Uint8Array(file);
-  const gains: number[] = [];
-  let seconds = 0;
-  eachAudioFrame(bytes, 0, bytes.length, (at) => {
-    const rate = sampleRateAt(bytes, at);
-    for (const granule of frameGranules(bytes, at)) {
-      gains.push(granule.bits > 0 ? granule.gain : -1);
-      seconds += SAMPLES_PER_GRANULE / rate;
-    }
-  });
+export function gainPeaks(gains: readonly number[], duration: number): Peaks | null {
   if (gains.length === 0) return null;
-
   const loudest = loudGain(gains);
   const data = new Float32Array(gains.length * 2);
   gains.forEach((gain, i) => {
@@ -108,5 +102,23 @@ export function frameLevelPeaks(file: ArrayBuffer): Peaks | null {
     data[2 * i] = level;
     data[2 * i + 1] = -level;
   });
-  return { data, duration: seconds };
+  return { data, duration };
+}
+
+/**
+ * Estimated peaks of an MP3, one (max, min) pair per granule; null when no MP3 frames are
+ * found.
+ */
+export function frameLevelPeaks(file: ArrayBuffer): Peaks | null {
+  const bytes = new Uint8Array(file);
+  const gains: number[] = [];
+  let seconds = 0;
+  eachAudioFrame(bytes, 0, bytes.length, (at) => {
+    const rate = sampleRateAt(bytes, at);
+    for (const gain of granuleGains(bytes, at)) {
+      gains.push(gain);
+      seconds += SAMPLES_PER_GRANULE / rate;
+    }
+  });
+  return gainPeaks(gains, seconds);
 }

@@ -6,6 +6,11 @@ const BITRATES_V1_L3 = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 
 const BITRATES_V2_L3 = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160];
 const RATES = { 3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000] } as const;
 
+/** Bit rate in kbit/s of the frame whose (valid) header starts at `at`. */
+export function bitrateAt(bytes: Uint8Array, at: number): number {
+  return (((bytes[at + 1] >> 3) & 3) === 3 ? BITRATES_V1_L3 : BITRATES_V2_L3)[bytes[at + 2] >> 4];
+}
+
 /** Length in bytes of the MPEG audio layer III frame whose header starts at `at`, or 0. */
 export function frameLength(bytes: Uint8Array, at: number): number {
   if (at + 4 > bytes.length || bytes[at] !== 0xff || (bytes[at + 1] & 0xe0) !== 0xe0) return 0;
@@ -16,7 +21,7 @@ export function frameLength(bytes: Uint8Array, at: number): number {
   if (version === 1 || layer !== 1 || bitrateIndex === 0 || bitrateIndex === 15 || rateIndex === 3) return 0;
   const padding = (bytes[at + 2] >> 1) & 1;
   const rate = sampleRateAt(bytes, at);
-  const kbps = (version === 3 ? BITRATES_V1_L3 : BITRATES_V2_L3)[bitrateIndex];
+  const kbps = bitrateAt(bytes, at);
   return Math.floor(((version === 3 ? 144 : 72) * kbps * 1000) / rate) + padding;
 }
 
@@ -31,6 +36,11 @@ export function isMpeg1(bytes: Uint8Array, at: number): boolean {
 }
 
 export const SAMPLES_PER_GRANULE = 576;
+
+/** Samples per channel in the frame at `at`. */
+export function frameSamples(bytes: Uint8Array, at: number): number {
+  return (isMpeg1(bytes, at) ? 2 : 1) * SAMPLES_PER_GRANULE;
+}
 
 /** First offset at or after `from` where two frames follow each other, or -1. */
 export function nextFrame(bytes: Uint8Array, from: number): number {
@@ -80,7 +90,7 @@ export function eachAudioFrame(bytes: Uint8Array, from: number, to: number, visi
 export function framesSeconds(bytes: Uint8Array, from: number, to: number): number {
   let seconds = 0;
   eachAudioFrame(bytes, from, to, (at) => {
-    seconds += ((isMpeg1(bytes, at) ? 2 : 1) * SAMPLES_PER_GRANULE) / sampleRateAt(bytes, at);
+    seconds += frameSamples(bytes, at) / sampleRateAt(bytes, at);
   });
   return seconds;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { frameLength, framesSeconds } from './mp3_frames';
-import { chunkStarts, mp3Peaks, PEAKS_PER_SECOND, reduceToPeaks, type DecodedPiece } from './peaks';
+import { chunkStarts, drawingLevels, LEVELS_PER_SECOND, mp3Peaks, PEAKS_PER_SECOND, reduceToPeaks, type DecodedPiece } from './peaks';
 // 3 s of stereo sine at 192 kbit/s, as the recorder writes them, with the ID3 tag FFmpeg puts in
 // front (ffmpeg -f lavfi -i sine=frequency=440:duration=3 -ac 2 -c:a libmp3lame -b:a 192k)
 import fixture from './fixtures/sine-3s-192k.mp3?inline';
@@ -37,6 +37,20 @@ describe('reduceToPeaks', () => {
     const peaks = Array.from(reduceToPeaks(channels, buckets));
     expect(peaks).toHaveLength(expected.length);
     peaks.forEach((v, i) => expect(v).toBeCloseTo(expected[i]));
+  });
+});
+
+describe('drawingLevels', () => {
+  it('keeps the larger swing of each bar at the highest zoom, and never adds levels', () => {
+    // two seconds of quiet peaks with one loud swing downwards at 1.5 s
+    const data = new Float32Array(2 * 2 * PEAKS_PER_SECOND).map((_, i) => (i % 2 === 0 ? 0.2 : -0.1));
+    data[2 * 1.5 * PEAKS_PER_SECOND + 1] = -0.8;
+    const { data: levels, duration } = drawingLevels({ data, duration: 2 });
+    expect(duration).toBe(2);
+    expect(levels).toHaveLength(2 * LEVELS_PER_SECOND);
+    const loud = Math.floor(1.5 * LEVELS_PER_SECOND);
+    levels.forEach((v, i) => expect(v).toBeCloseTo(i === loud ? 0.8 : 0.2));
+    expect(drawingLevels({ data: data.subarray(0, 20), duration: 2 }).data).toHaveLength(10);
   });
 });
 

@@ -4,10 +4,16 @@
 // time, each reduced to peaks as soon as it is ready. This runs in the waveform's worker; only
 // the decoding itself is asked of the page, which alone has the browser's decoder.
 
+import { ZOOM } from './markers';
 import { framesSeconds, nextFrame } from './mp3_frames';
 
 /** Peak pairs (max, min) per second of audio; bars are never thinner than this. */
 export const PEAKS_PER_SECOND = 100;
+/** The waveform's bars, in CSS pixels. */
+export const BAR = { width: 2, gap: 1 } as const;
+/** Levels per second handed to the drawing: one per bar at the highest zoom. */
+export const LEVELS_PER_SECOND = ZOOM.max / (BAR.width + BAR.gap);
+
 /**
  * Bytes per piece (about 20 s at 192 kbit/s). Chromium hands each decoded piece over on the
  * page's thread in one task that grows with its length: 4 MiB pieces held the page for 150 ms.
@@ -55,6 +61,19 @@ export function reduceToPeaks(channels: readonly Float32Array[], buckets: number
 export interface Peaks {
   data: Float32Array;
   duration: number;
+}
+
+/**
+ * What the drawing needs of peaks: one level (the larger swing, up or down) per bar at the
+ * highest zoom. wavesurfer walks every value it is given to draw the whole recording, so an
+ * hour of peak pairs cost it three times the work for the same picture.
+ */
+export function drawingLevels({ data, duration }: Peaks): Peaks {
+  const count = Math.min(data.length / 2, Math.ceil(duration * LEVELS_PER_SECOND));
+  const pairs = reduceToPeaks([data], count);
+  const levels = new Float32Array(count);
+  for (let i = 0; i < count; i++) levels[i] = Math.max(pairs[2 * i], -pairs[2 * i + 1]);
+  return { data: levels, duration };
 }
 
 /** A decoded piece: what the peaks need of an AudioBuffer, and all that crosses to the worker. */

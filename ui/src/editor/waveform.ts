@@ -1,6 +1,7 @@
 // The waveform view of the editor: wavesurfer.js and its regions plugin, fetched as their own
 // modules only when an editor opens.
 
+import { BAR } from './peaks';
 import { loadPeaks } from './waveformPeaks';
 
 export interface WaveformColors {
@@ -41,7 +42,8 @@ export interface Waveform {
 
 export type WaveformLoader = (
   container: HTMLElement,
-  url: string,
+  /** the recording: its address and its size in bytes */
+  file: { url: string; size: number },
   colors: WaveformColors,
   events: WaveformEvents,
   stillWanted: () => boolean,
@@ -57,20 +59,19 @@ export function themeColors(root: Element = document.documentElement): WaveformC
 }
 
 /**
- * The waveform is drawn at once from the frames' gains, then redrawn from the decoded audio
- * when that is done (half a minute for an hour of audio). Both are worked out in a worker and
- * handed to wavesurfer with the duration, so it never fetches or decodes the file itself. A
- * file whose frames cannot be read waits for the decoded peaks; one the browser cannot decode
- * either is left to wavesurfer.
+ * The waveform is drawn within a second from a sketch of the file, redrawn from every frame's
+ * gains once the file is in, then from the decoded audio (half a minute for an hour of audio).
+ * All of it is worked out in a worker and handed to wavesurfer as levels with the duration, so
+ * it never fetches or decodes the file itself. A file none of that can read is left to
+ * wavesurfer.
  */
-export const loadWavesurfer: WaveformLoader = async (container, url, colors, events, stillWanted) => {
-  const peaks = loadPeaks(url);
-  const [{ default: WaveSurfer }, { default: RegionsPlugin }, estimate] = await Promise.all([
+export const loadWavesurfer: WaveformLoader = async (container, { url, size }, colors, events, stillWanted) => {
+  const peaks = loadPeaks(url, size);
+  const [{ default: WaveSurfer }, { default: RegionsPlugin }, first] = await Promise.all([
     import('wavesurfer.js'),
     import('wavesurfer.js/dist/plugins/regions.esm.js'),
-    peaks.estimate,
+    peaks.first,
   ]);
-  const first = estimate ?? (await peaks.decoded);
   if (!stillWanted()) {
     peaks.stop();
     return null;
@@ -78,14 +79,14 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
   const ws = WaveSurfer.create({
     container,
     url,
-    ...(first ? { peaks: [first.data], duration: first.duration } : {}),
+    ...(first ? { peaks: [first.peaks.data], duration: first.peaks.duration } : {}),
     height: WAVEFORM_HEIGHT,
     waveColor: colors.wave,
     progressColor: colors.progress,
     cursorColor: colors.cursor,
     cursorWidth: 2,
-    barWidth: 2,
-    barGap: 1,
+    barWidth: BAR.width,
+    barGap: BAR.gap,
     barRadius: 2,
     normalize: true,
     autoScroll: true,
@@ -103,14 +104,13 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
     songLines.forEach((line) => line.remove());
     songLines = ready ? songMarkers.map((m, i) => regions.addRegion(markerRegion(m, i, colors))) : [];
   };
-  container.dataset.peaks = estimate ? 'estimate' : 'decoded';
-  if (estimate)
-    void peaks.decoded.then((exact) => {
-      if (!exact || destroyed) return;
-      ws.setOptions({ peaks: [exact.data], duration: exact.duration });
-      drawMarkers();
-      container.dataset.peaks = 'decoded';
-    });
+  container.dataset.peaks = first ? first.stage : 'decoded';
+  peaks.later(({ stage, peaks: better }) => {
+    if (destroyed) return;
+    ws.setOptions({ peaks: [better.data], duration: better.duration });
+    drawMarkers();
+    container.dataset.peaks = stage;
+  });
 
   ws.on('ready', (d) => {
     ready = true;

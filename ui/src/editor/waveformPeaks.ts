@@ -1,16 +1,21 @@
 // The page's side of the waveform's worker: it starts the job, answers its requests (the file,
 // when the worker cannot fetch it; the browser's decoder, which exists only here) and hands the
-// editor the two waveforms as they come. Where no worker can run, the same job runs on the page
+// editor each waveform as it comes. Where no worker can run, the same job runs on the page
 // behind a message channel, as slow as before but still correct.
 import type { DecodedPiece, Peaks } from './peaks';
-import { fetchFile, postTransferring, servePeaks, type FetchFile, type FromJob, type Port, type ToJob } from './peaksJob';
+import { NETWORK, postTransferring, servePeaks, type FromJob, type JobReading, type Port, type Stage, type ToJob } from './peaksJob';
+
+export interface Drawing {
+  stage: Stage;
+  peaks: Peaks;
+}
 
 export interface PeaksLoad {
-  /** the first waveform, from the frames' gains (null: no MP3 frames, or no file) */
-  estimate: Promise<Peaks | null>;
-  /** the decoded waveform (null: not decodable, or stopped) */
-  decoded: Promise<Peaks | null>;
-  /** stops the work; both promises settle with null if they had not yet */
+  /** the first waveform there is to draw (null: none at all) */
+  first: Promise<Drawing | null>;
+  /** hands `listener` each better waveform after the first (the newest only, if several came) */
+  later(listener: (drawing: Drawing) => void): void;
+  /** stops the work; `first` settles with null if it had not yet */
   stop(): void;
 }
 
@@ -21,16 +26,16 @@ export type StartJob = () => JobPort;
 export interface PeaksOptions {
   start?: StartJob;
   decode?: (piece: ArrayBuffer) => Promise<DecodedPiece>;
-  /** reads the file on the page, for a worker that could not */
-  readFile?: FetchFile;
+  /** how the page reads the file for a worker that could not, and for its own job */
+  reading?: JobReading;
 }
 
 const startWorker: StartJob = () => new Worker(new URL('./peaksWorker.ts', import.meta.url), { type: 'module' });
 
 /** The job on the page's own thread, for engines that cannot start the worker. */
-export function startOnThePage(readFile: FetchFile = fetchFile): JobPort {
+export function startOnThePage(reading: JobReading = NETWORK): JobPort {
   const { port1, port2 } = new MessageChannel();
-  const stop = servePeaks(port1, readFile);
+  const stop = servePeaks(port1, reading);
   return Object.assign(port2, {
     terminate() {
       stop();
@@ -50,11 +55,12 @@ export async function browserDecode(piece: ArrayBuffer): Promise<DecodedPiece> {
   return { channels, duration: audio.duration };
 }
 
-export function loadPeaks(url: string, { start = startWorker, decode = browserDecode, readFile = fetchFile }: PeaksOptions = {}): PeaksLoad {
-  let settleEstimate: (p: Peaks | null) => void = () => {};
-  let settleDecoded: (p: Peaks | null) => void = () => {};
-  const estimate = new Promise<Peaks | null>((r) => (settleEstimate = r));
-  const decoded = new Promise<Peaks | null>((r) => (settleDecoded = r));
+export function loadPeaks(url: string, size: number, { start = startWorker, decode = browserDecode, reading = NETWORK }: PeaksOptions = {}): PeaksLoad {
+  let settleFirst: (d: Drawing | null) => void = () => {};
+  const first = new Promise<Drawing | null>((r) => (settleFirst = r));
+  let drawn = false;
+  let listener: ((d: Drawing) => void) | null = null;
+  let waiting: Drawing | null = null;
   let job: JobPort | null = null;
   let heard = false;
   let stopped = false;
@@ -62,9 +68,15 @@ export function loadPeaks(url: string, { start = startWorker, decode = browserDe
   const send = (port: JobPort, message: ToJob, transfer: Transferable[] = []) => postTransferring(port, message, transfer);
   const finish = () => {
     stopped = true;
-    settleEstimate(null);
-    settleDecoded(null);
+    settleFirst(null);
     job?.terminate();
+  };
+  const show = (drawing: Drawing) => {
+    if (!drawn) {
+      drawn = true;
+      settleFirst(drawing);
+    } else if (listener) listener(drawing);
+    else waiting = drawing;
   };
   const answerDecode = async (port: JobPort, id: number, piece: ArrayBuffer) => {
     const audio = await decode(piece).catch(() => null);
@@ -77,18 +89,17 @@ export function loadPeaks(url: string, { start = startWorker, decode = browserDe
     port.onmessage = (e: MessageEvent<FromJob>) => {
       heard = true;
       const message = e.data;
-      if (message.kind === 'estimate') settleEstimate(message.peaks);
-      else if (message.kind === 'decode') void answerDecode(port, message.id, message.piece);
+      if (message.kind === 'decode') void answerDecode(port, message.id, message.piece);
       else if (message.kind === 'need-file')
-        void readFile(url).then((file) => send(port, { kind: 'file', file }, file ? [file] : []));
+        void reading.readFile(url).then((file) => send(port, { kind: 'file', file }, file ? [file] : []));
       else {
-        settleDecoded(message.peaks);
-        finish();
+        if (message.peaks) show({ stage: message.stage, peaks: message.peaks });
+        if (message.stage === 'decoded') finish();
       }
     };
-    send(port, { kind: 'open', url });
+    send(port, { kind: 'open', url, size });
   };
-  const onThePage = () => listen(startOnThePage(readFile));
+  const onThePage = () => listen(startOnThePage(reading));
 
   try {
     const worker = start();
@@ -104,8 +115,12 @@ export function loadPeaks(url: string, { start = startWorker, decode = browserDe
     onThePage();
   }
   return {
-    estimate,
-    decoded,
+    first,
+    later(l) {
+      listener = l;
+      if (waiting) l(waiting);
+      waiting = null;
+    },
     stop: finish,
   };
 }
