@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { frameLevelPeaks } from './frame_levels';
 import { framesSeconds } from './mp3_frames';
 import { CHUNK_BYTES, drawingLevels, type DecodedPiece } from './peaks';
-import { fetchFile, NETWORK, servePeaks, type JobReading } from './peaksJob';
+import { fetchFile, NETWORK, type JobReading } from './peaksJob';
 import { loadPeaks, startOnThePage, type Drawing, type PeaksLoad, type StartJob } from './waveformPeaks';
 import stereo44k from './fixtures/levels-3s-192k.mp3?inline';
 
@@ -30,13 +30,7 @@ const decode = async (piece: ArrayBuffer): Promise<DecodedPiece> => {
 };
 
 /** The worker's own code behind a message channel, reading the file as `reading` says. */
-const jobReading =
-  (reading: JobReading): StartJob =>
-  () => {
-    const { port1, port2 } = new MessageChannel();
-    servePeaks(port1, reading);
-    return Object.assign(port2, { terminate: () => (port1.close(), port2.close()) });
-  };
+const jobReading = (reading: JobReading): StartJob => () => startOnThePage(reading);
 
 /** A worker the page could create but whose script failed to load. */
 const failingWorker: StartJob = () => {
