@@ -125,6 +125,10 @@ const ms = (v) => `${v.toFixed(1)} ms`;
       if (!stop) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
+    // the page's own longest task: a frame gap longer than it is the machine's doing (other
+    // processes holding both cores), not the page's work
+    let longestTask = 0;
+    new PerformanceObserver((list) => list.getEntries().forEach((e) => (longestTask = Math.max(longestTask, e.duration)))).observe({ type: 'longtask' });
     const t0 = performance.now();
     document.querySelector('[title="Cortar e salvar uma cópia"]').click();
     const until = (test) =>
@@ -143,7 +147,7 @@ const ms = (v) => `${v.toFixed(1)} ms`;
     ]);
     stop = true;
     const failed = /forma de onda não/.test(document.querySelector('.editor').textContent);
-    return { markers, duration, waveform, worst: worstToFirst, decoded, worstDecoding: worst, failed };
+    return { markers, duration, waveform, worst: worstToFirst, decoded, worstDecoding: worst, longestTask, failed };
   });
   const reference = await page.evaluate(async () => {
     let last = performance.now();
@@ -155,18 +159,22 @@ const ms = (v) => `${v.toFixed(1)} ms`;
       if (!stop) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
+    let longestTask = 0;
+    new PerformanceObserver((list) => list.getEntries().forEach((e) => (longestTask = Math.max(longestTask, e.duration)))).observe({ type: 'longtask' });
     const t0 = performance.now();
     const data = await (await fetch('/long.mp3')).arrayBuffer();
     const ctx = new AudioContext({ sampleRate: 8000 });
     await ctx.decodeAudioData(data);
     stop = true;
-    return { decode: performance.now() - t0, worst };
+    await new Promise((r) => setTimeout(r, 100)); // the last long task's entry
+    return { decode: performance.now() - t0, worst, longestTask };
   });
   console.log('== 2. editor on a 60-minute 192 kbit/s recording');
   console.log(`   markers shown after ${ms(ours.markers)}; duration known after ${ms(ours.duration)}`);
   console.log(`   waveform ${ours.failed ? 'FAILED' : 'ready'} after ${ms(ours.waveform)} vs bare fetch+decode ${ms(reference.decode)} -> ${(ours.waveform / reference.decode).toFixed(2)}x`);
   console.log(`   longest frame gap: editor ${ms(ours.worst)} vs bare decode ${ms(reference.worst)}`);
   console.log(`   decoded waveform after ${ours.decoded === null ? 'more than 180 s' : ms(ours.decoded)}; longest frame gap until then ${ms(ours.worstDecoding)} (goals: first drawing within 1 s, no gap over 100 ms)`);
+  console.log(`   the page's longest task until then: editor ${ms(ours.longestTask)} vs bare decode ${ms(reference.longestTask)}`);
   await page.close();
 }
 

@@ -75,7 +75,7 @@ export function RecordingEditor({
     if (audio.current) session.attachAudio(audio.current);
     const container = frame.current;
     if (container)
-      loader(container, url, themeColors(), session.waveformEvents, () => !session.closed).then(
+      loader(container, { url, size: file.size }, themeColors(), session.waveformEvents, () => !session.closed).then(
         (w) => w && (session.closed ? w.destroy() : session.attachWaveform(w)),
         () => session.waveformFailed(),
       );

@@ -4,9 +4,9 @@
 // the signal's level, and spends no bits on silence, so the gain alone draws the recording's
 // loudness, granule by granule, without decoding a single sample.
 
-import { frameLength, nextFrame, sampleRateAt, type Peaks } from './peaks';
+import { eachAudioFrame, isMpeg1, SAMPLES_PER_GRANULE, sampleRateAt } from './mp3_frames';
+import type { Peaks } from './peaks';
 
-const SAMPLES_PER_GRANULE = 576;
 /** Gain steps are 1.5 dB: amplitude doubles every 4 steps. */
 const GAIN_STEPS_PER_DOUBLING = 4;
 
@@ -37,12 +37,9 @@ interface Granule {
   gain: number;
 }
 
-/** Length of the ID3v2 tag at the start of the file (0 when there is none). */
-function id3Length(bytes: Uint8Array): number {
-  if (bytes.length < 10 || bytes[0] !== 0x49 || bytes[1] !== 0x44 || bytes[2] !== 0x33) return 0;
-  const size = ((bytes[6] & 0x7f) << 21) | ((bytes[7] & 0x7f) << 14) | ((bytes[8] & 0x7f) << 7) | (bytes[9] & 0x7f);
-  const footer = bytes[5] & 0x10 ? 10 : 0;
-  return 10 + size + footer;
+/** The gain of each granule of the frame at `at`; -1 for a silent one (no bits spent). */
+export function granuleGains(bytes: Uint8Array, at: number): number[] {
+  return frameGranules(bytes, at).map((granule) => (granule.bits > 0 ? granule.gain : -1));
 }
 
 /**
@@ -50,7 +47,7 @@ function id3Length(bytes: Uint8Array): number {
  * two granules, MPEG 2 and 2.5 frames one.
  */
 function frameGranules(bytes: Uint8Array, at: number): Granule[] {
-  const mpeg1 = ((bytes[at + 1] >> 3) & 3) === 3;
+  const mpeg1 = isMpeg1(bytes, at);
   const crc = (bytes[at + 1] & 1) === 0;
   const channels = bytes[at + 3] >> 6 === 3 ? 1 : 2;
   const side = new BitReader(bytes, at + 4 + (crc ? 2 : 0));
@@ -69,12 +66,6 @@ function frameGranules(bytes: Uint8Array, at: number): Granule[] {
     granules.push(loudest);
   }
   return granules;
-}
-
-/** A first frame that only describes the file ("Xing" or "Info" tag) and holds no audio. */
-function isTagFrame(bytes: Uint8Array, at: number, length: number): boolean {
-  const text = new TextDecoder('latin1').decode(bytes.subarray(at, at + Math.min(length, 64)));
-  return text.includes('Xing') || text.includes('Info');
 }
 
 /**
@@ -99,34 +90,11 @@ function loudGain(gains: readonly number[]): number {
 }
 
 /**
- * Estimated peaks of an MP3, one (max, min) pair per granule on a scale where the loud
- * granules are 1 and a granule without bits is silence; null when no MP3 frames are found.
+ * Peaks from granule gains (-1: silent), one (max, min) pair each, on a scale where the loud
+ * granules are 1; null when there are none.
  */
-export function frameLevelPeaks(file: ArrayBuffer): Peaks | null {
-  const bytes = new Uint8Array(file);
-  const gains: number[] = [];
-  let seconds = 0;
-  let at = nextFrame(bytes, id3Length(bytes));
-  let first = true;
-  while (at >= 0 && at + 4 <= bytes.length) {
-    const length = frameLength(bytes, at);
-    if (length === 0) {
-      at = nextFrame(bytes, at + 1);
-      continue;
-    }
-    if (at + length > bytes.length) break; // a frame cut off by the end of the file
-    if (!(first && isTagFrame(bytes, at, length))) {
-      const rate = sampleRateAt(bytes, at);
-      for (const granule of frameGranules(bytes, at)) {
-        gains.push(granule.bits > 0 ? granule.gain : -1);
-        seconds += SAMPLES_PER_GRANULE / rate;
-      }
-    }
-    first = false;
-    at += length;
-  }
+export function gainPeaks(gains: readonly number[], duration: number): Peaks | null {
   if (gains.length === 0) return null;
-
   const loudest = loudGain(gains);
   const data = new Float32Array(gains.length * 2);
   gains.forEach((gain, i) => {
@@ -134,5 +102,23 @@ export function frameLevelPeaks(file: ArrayBuffer): Peaks | null {
     data[2 * i] = level;
     data[2 * i + 1] = -level;
   });
-  return { data, duration: seconds };
+  return { data, duration };
+}
+
+/**
+ * Estimated peaks of an MP3, one (max, min) pair per granule; null when no MP3 frames are
+ * found.
+ */
+export function frameLevelPeaks(file: ArrayBuffer): Peaks | null {
+  const bytes = new Uint8Array(file);
+  const gains: number[] = [];
+  let seconds = 0;
+  eachAudioFrame(bytes, 0, bytes.length, (at) => {
+    const rate = sampleRateAt(bytes, at);
+    for (const gain of granuleGains(bytes, at)) {
+      gains.push(gain);
+      seconds += SAMPLES_PER_GRANULE / rate;
+    }
+  });
+  return gainPeaks(gains, seconds);
 }

@@ -1,8 +1,8 @@
 // The waveform view of the editor: wavesurfer.js and its regions plugin, fetched as their own
 // modules only when an editor opens.
 
-import { estimatePeaks } from './estimate';
-import { mp3Peaks, type Peaks } from './peaks';
+import { BAR } from './peaks';
+import { loadPeaks } from './waveformPeaks';
 
 export interface WaveformColors {
   wave: string;
@@ -42,7 +42,8 @@ export interface Waveform {
 
 export type WaveformLoader = (
   container: HTMLElement,
-  url: string,
+  /** the recording: its address and its size in bytes */
+  file: { url: string; size: number },
   colors: WaveformColors,
   events: WaveformEvents,
   stillWanted: () => boolean,
@@ -57,51 +58,35 @@ export function themeColors(root: Element = document.documentElement): WaveformC
   return { progress: token('--accent', '#e0262f'), wave: token('--muted', '#667174'), cursor: token('--text', '#f5f5f5') };
 }
 
-async function fileBytes(url: string): Promise<ArrayBuffer | null> {
-  try {
-    const response = await fetch(url);
-    return response.ok ? await response.arrayBuffer() : null;
-  } catch {
-    return null;
-  }
-}
-
-async function decodedPeaks(file: ArrayBuffer, signal: AbortSignal): Promise<Peaks | null> {
-  try {
-    return await mp3Peaks(file, { signal });
-  } catch {
-    return null;
-  }
-}
-
 /**
- * The waveform is drawn at once from the frames' gains, then redrawn from the decoded audio
- * when that is done (half a minute for an hour of audio). A file whose frames cannot be read
- * waits for the decoded peaks; one the browser cannot decode either is left to wavesurfer.
+ * The waveform is drawn within a second from a sketch of the file, redrawn from every frame's
+ * gains once the file is in, then from the decoded audio (half a minute for an hour of audio).
+ * All of it is worked out in a worker and handed to wavesurfer as levels with the duration, so
+ * it never fetches or decodes the file itself. A file none of that can read is left to
+ * wavesurfer.
  */
-export const loadWavesurfer: WaveformLoader = async (container, url, colors, events, stillWanted) => {
-  const [{ default: WaveSurfer }, { default: RegionsPlugin }, fetched] = await Promise.all([
+export const loadWavesurfer: WaveformLoader = async (container, { url, size }, colors, events, stillWanted) => {
+  const peaks = loadPeaks(url, size);
+  const [{ default: WaveSurfer }, { default: RegionsPlugin }, first] = await Promise.all([
     import('wavesurfer.js'),
     import('wavesurfer.js/dist/plugins/regions.esm.js'),
-    fileBytes(url),
+    peaks.first,
   ]);
-  const decoding = new AbortController();
-  const read = fetched && (await estimatePeaks(fetched));
-  const file = read ? read.file : null;
-  const estimate = read ? read.peaks : null;
-  const first = estimate ?? (file && (await decodedPeaks(file, decoding.signal)));
-  if (!stillWanted()) return null;
+  if (!stillWanted()) {
+    peaks.stop();
+    return null;
+  }
   const ws = WaveSurfer.create({
     container,
     url,
-    ...(first ? { peaks: [first.data], duration: first.duration } : {}),
+    ...(first ? { peaks: [first.peaks.data], duration: first.peaks.duration } : {}),
     height: WAVEFORM_HEIGHT,
     waveColor: colors.wave,
     progressColor: colors.progress,
     cursorColor: colors.cursor,
     cursorWidth: 2,
-    barWidth: 2,
-    barGap: 1,
+    barWidth: BAR.width,
+    barGap: BAR.gap,
     barRadius: 2,
     normalize: true,
     autoScroll: true,
@@ -112,20 +97,20 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
   let songLines: ReturnType<typeof regions.addRegion>[] = [];
   let songMarkers: WaveformMarker[] = [];
   let ready = false;
+  let destroyed = false;
   // Markers are regions of no length; redrawn whenever the waveform's length may have
   // changed, since regions are placed by the length they were made with.
   const drawMarkers = () => {
     songLines.forEach((line) => line.remove());
     songLines = ready ? songMarkers.map((m, i) => regions.addRegion(markerRegion(m, i, colors))) : [];
   };
-  container.dataset.peaks = estimate ? 'estimate' : 'decoded';
-  if (file && estimate)
-    void decodedPeaks(file, decoding.signal).then((exact) => {
-      if (!exact || decoding.signal.aborted) return;
-      ws.setOptions({ peaks: [exact.data], duration: exact.duration });
-      drawMarkers();
-      container.dataset.peaks = 'decoded';
-    });
+  container.dataset.peaks = first ? first.stage : 'decoded';
+  peaks.later(({ stage, peaks: better }) => {
+    if (destroyed) return;
+    ws.setOptions({ peaks: [better.data], duration: better.duration });
+    drawMarkers();
+    container.dataset.peaks = stage;
+  });
 
   ws.on('ready', (d) => {
     ready = true;
@@ -165,7 +150,8 @@ export const loadWavesurfer: WaveformLoader = async (container, url, colors, eve
       if (ready) ws.zoom(px);
     },
     destroy() {
-      decoding.abort();
+      destroyed = true;
+      peaks.stop();
       ws.destroy();
     },
   };
