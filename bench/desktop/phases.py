@@ -9,7 +9,12 @@ import sys
 MEANING = {
     "navigation": "navigation starts (web process up)",
     "document": "document received (holds the first frame drawn at build time)",
+    "parsed": "document parsed (interactive)",
+    "first-paint": "WebKit's first paint",
+    "first-contentful-paint": "WebKit's first contentful paint",
     "painted": "first frame painted on screen",
+    "ready": "DOMContentLoaded",
+    "load": "load event",
     "script": "main script runs (bundle parsed and evaluated)",
     "catalogue": "catalogue read from IndexedDB",
     "rendered": "hydrated: the station cards replace the placeholders",

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { builtinStations } from '../stations/builtin';
 import { KEYS } from '../state/storage';
 import { effectiveAppearance, parseTheme } from '../theme/theme';
-import { firstFrameHtml, themeScript } from './firstFrame';
+import { firstFrameHtml, headScript } from './firstFrame';
 import { VIEWS } from './registry';
 
 describe('the first frame drawn at build time', () => {
@@ -15,6 +15,15 @@ describe('the first frame drawn at build time', () => {
     expect(html).toContain('<footer class="player-bar"></footer>');
   });
 
+  it('gives every icon its size as style, so WebKit counts the frame as content', () => {
+    const icons = html.match(/<svg [^>]*>/g) ?? [];
+    expect(icons.length).toBeGreaterThan(0);
+    for (const icon of icons) {
+      const [, width, height] = /width="(\d+)" height="(\d+)"/.exec(icon) ?? [];
+      expect(icon).toContain(`style="width:${width}px;height:${height}px"`);
+    }
+  });
+
   it('shows no station and no count, since nothing is read yet', () => {
     expect(html).not.toContain('data-station-id');
     for (const station of builtinStations('')) expect(html).not.toContain(`>${station.name}<`);
@@ -23,20 +32,35 @@ describe('the first frame drawn at build time', () => {
 });
 
 /** Runs the head script against a document root, stored theme text, system preference and address. */
-function runHead(stored: string | null, systemDark: boolean, where: { label?: string; search?: string } = {}) {
+function runHead(
+  stored: string | null,
+  systemDark: boolean,
+  where: { label?: string; search?: string } = {},
+  bundle: string | null = null,
+) {
   const attributes: Record<string, string> = {};
+  const added: Record<string, string>[] = [];
+  const onLoad: (() => void)[] = [];
   const globals = {
-    document: { documentElement: { setAttribute: (k: string, v: string) => (attributes[k] = v) } },
+    document: {
+      documentElement: { setAttribute: (k: string, v: string) => (attributes[k] = v) },
+      currentScript: { getAttribute: (k: string) => (k === 'data-app' ? bundle : null) },
+      createElement: (tag: string) => ({ tag }),
+      head: { appendChild: (element: Record<string, string>) => added.push(element) },
+    },
     localStorage: { getItem: (k: string) => (k === KEYS.theme ? stored : null) },
     matchMedia: (q: string) => ({ matches: systemDark && q.includes('dark') }),
-    window: { __ONDALUME__: where.label ? { label: where.label } : undefined },
+    window: {
+      __ONDALUME__: where.label ? { label: where.label } : undefined,
+      addEventListener: (event: string, listener: () => void) => event === 'load' && onLoad.push(listener),
+    },
     location: { search: where.search ?? '' },
   };
   // the script is evaluated as the page would run it, with these stand-ins as its globals
   // eslint-disable-next-line @typescript-eslint/no-implied-eval
-  const run = new Function(...Object.keys(globals), themeScript()) as (...args: unknown[]) => void;
+  const run = new Function(...Object.keys(globals), headScript()) as (...args: unknown[]) => void;
   run(...Object.values(globals));
-  return attributes;
+  return { attributes, added, load: () => onLoad.forEach((listener) => listener()) };
 }
 
 describe('the head script that applies the stored theme before the first paint', () => {
@@ -52,7 +76,7 @@ describe('the head script that applies the stored theme before the first paint',
     ['null', false],
   ])('agrees with the theme module for %s (system dark: %s)', (stored, systemDark) => {
     const theme = parseTheme(stored);
-    expect(runHead(stored, systemDark)).toEqual({
+    expect(runHead(stored, systemDark).attributes).toEqual({
       'data-appearance': effectiveAppearance(theme, systemDark),
       'data-palette': theme.colorTheme,
     });
@@ -65,6 +89,21 @@ describe('the head script that applies the stored theme before the first paint',
     [{ search: '?mini=10' }, undefined],
     [{}, undefined],
   ])('marks the mini window (%o)', (where, marked) => {
-    expect(runHead(null, false, where)['data-window']).toBe(marked);
+    expect(runHead(null, false, where).attributes['data-window']).toBe(marked);
+  });
+});
+
+describe('the head script that starts the bundle', () => {
+  it('fetches the bundle at once and runs it only once the document has loaded', () => {
+    const head = runHead(null, false, {}, './assets/ondalume-1a2b.js');
+    expect(head.added).toEqual([{ tag: 'link', rel: 'modulepreload', href: './assets/ondalume-1a2b.js' }]);
+    head.load();
+    expect(head.added[1]).toEqual({ tag: 'script', type: 'module', src: './assets/ondalume-1a2b.js' });
+  });
+
+  it('starts nothing when its tag names no bundle', () => {
+    const head = runHead(null, false);
+    head.load();
+    expect(head.added).toEqual([]);
   });
 });

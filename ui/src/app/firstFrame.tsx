@@ -12,9 +12,18 @@ import type { LiveAudio } from '../player/livePlayer';
 /** Never played: the first frame only needs the player's state, not its element. */
 const SILENT: LiveAudio = { src: '', volume: 1, pause() {}, load() {}, play: () => Promise.resolve(), removeAttribute() {} };
 
+/**
+ * The icons carry their size as style too: WebKit counts a picture towards a "visually
+ * non-empty" page only when its style gives it a fixed size (size attributes do not count), and
+ * until the page counts as such its painted frame waits for a later layout to reach the screen.
+ * Without the icons counted, the frame stayed off screen until the bundle changed the page.
+ */
 export function firstFrameHtml(): string {
   drawIconsAsText(renderToString);
-  return renderToString(<App audio={SILENT} catalogue={null} />);
+  return renderToString(<App audio={SILENT} catalogue={null} />).replace(
+    /<svg width="(\d+)" height="(\d+)"/g,
+    '<svg width="$1" height="$2" style="width:$1px;height:$2px"',
+  );
 }
 
 /**
@@ -22,12 +31,22 @@ export function firstFrameHtml(): string {
  * painted) that puts the stored theme on the document before its first paint, the way
  * theme.ts applies it later, and marks the mini window (same document), which hides the main
  * frame until its own script draws it. Anything unreadable keeps the default look.
+ *
+ * It also starts the bundle (the `data-app` address on its own tag): fetched at once, run once
+ * the document has loaded. WebKit holds a page's first paint until it looks "visually
+ * non-empty" (a few hundred characters of text, or pictures of known size) or its load has
+ * completed, and a module script in the document keeps the load open until it has run, so the
+ * frame waited for the whole bundle. Run after the load, the bundle no longer stands between
+ * the frame and the screen; fetched early, it does not start later for it.
  */
-export function themeScript(): string {
+export function headScript(): string {
   const palettes = JSON.stringify(PALETTES.map((p) => p.id));
   return `(function(){var d=document.documentElement,t={};try{t=JSON.parse(localStorage.getItem(${JSON.stringify(KEYS.theme)}))||{}}catch(e){}
 var a=t.appearance,dark=a==='dark'||(a!=='light'&&typeof matchMedia==='function'&&matchMedia(${JSON.stringify(DARK_QUERY)}).matches);
 d.setAttribute('data-appearance',dark?'dark':'light');
 d.setAttribute('data-palette',${palettes}.indexOf(t.colorTheme)>=0?t.colorTheme:${JSON.stringify(DEFAULT_THEME.colorTheme)});
-var s=window.__ONDALUME__;if(s?s.label==='mini':/[?&]mini=1(&|$)/.test(location.search))d.setAttribute('data-window','mini')})();`;
+var s=window.__ONDALUME__;if(s?s.label==='mini':/[?&]mini=1(&|$)/.test(location.search))d.setAttribute('data-window','mini');
+var app=document.currentScript&&document.currentScript.getAttribute('data-app');
+if(app){var l=document.createElement('link');l.rel='modulepreload';l.href=app;document.head.appendChild(l);
+window.addEventListener('load',function(){var m=document.createElement('script');m.type='module';m.src=app;document.head.appendChild(m)})}})();`;
 }
