@@ -6,7 +6,9 @@
 ;
 ; Switches: /S installs (or uninstalls) without any window. /passive, which the updater uses,
 ; shows only the progress and asks nothing; with /waitpid=N it first waits for the program
-; (process N) to end, so its files can be replaced, and starts the new program at the end.
+; (process N) to end, so its files can be replaced, and starts the new program at the end, with
+; the arguments that follow /restart (the last switch) exactly as they came, so the program
+; runs on as it was started.
 Unicode true
 Target amd64-unicode
 RequestExecutionLevel user
@@ -39,6 +41,7 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "${PUBLISHER}"
 
 Var Passive
 Var WaitPid
+Var RestartArgs
 
 !define MUI_ICON "${BUILD_DIR}\ondalume.ico"
 !define MUI_UNICON "${BUILD_DIR}\ondalume.ico"
@@ -77,6 +80,24 @@ Function .onInit
   ${If} ${Errors}
     StrCpy $WaitPid ""
   ${EndIf}
+  Call ReadRestartArgs
+FunctionEnd
+
+; $RestartArgs: the text after the first "/restart " of the command line (the updater quoted
+; each argument for the program's own reading of its command line; none is read here).
+Function ReadRestartArgs
+  StrCpy $RestartArgs ""
+  StrCpy $R1 "$R0 "
+  StrLen $R2 $R1
+  ${For} $R3 0 $R2
+    StrCpy $R4 $R1 9 $R3
+    ${If} $R4 == "/restart "
+      IntOp $R3 $R3 + 9
+      StrCpy $RestartArgs $R1 "" $R3
+      StrCpy $RestartArgs $RestartArgs -1
+      ${Break}
+    ${EndIf}
+  ${Next}
 FunctionEnd
 
 Function SkipWhenPassive
@@ -125,7 +146,7 @@ Section "Ondalume" Program
   ${If} $Passive == 1
   ${AndIf} $WaitPid != ""
     DetailPrint "$(StartingProgram)"
-    Exec '"$INSTDIR\ondalume.exe"'
+    Exec '"$INSTDIR\ondalume.exe" $RestartArgs'
   ${EndIf}
 SectionEnd
 

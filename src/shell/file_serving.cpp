@@ -61,39 +61,56 @@ RangeKind parse_range(std::string_view header, std::uint64_t size, Range& range)
   return RangeKind::Partial;
 }
 
+// Windows reads the backslash as a separator too, and starts a full path with its drive.
+#ifdef _WIN32
+constexpr bool kWindowsPaths = true;
+#else
+constexpr bool kWindowsPaths = false;
+#endif
+
+// An absolute path of this system whose parts are all names: no empty, "." or ".." part (no
+// way out of a granted folder, nor a second spelling of a granted file) and no NUL.
+bool is_plain_absolute_path(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  std::string_view separators = "/";
+  if (kWindowsPaths) {
+    const bool drive = text.size() > 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+                       text[1] == ':' && (text[2] == '\\' || text[2] == '/');
+    if (!drive) return false;
+    text.remove_prefix(2);
+    if (text.find(':') != std::string_view::npos) return false;  // "a.mp3:stream"
+    separators = "/\\";
+  }
+  if (text.empty() || separators.find(text.front()) == std::string_view::npos) return false;
+  for (std::size_t start = 1; start <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
+    const std::string_view part = text.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string url_path_for(const std::filesystem::path& path) {
-  const std::u8string generic = path.generic_u8string();
-  return percent_encode(std::string(generic.begin(), generic.end()), "/-_.~", false);
+  const std::string text = utf8_of_path(path);
+  return (text.starts_with('/') ? "" : "/") + percent_encode(text, "/-_.~", false);
 }
 
 Result<std::filesystem::path> path_from_url_path(std::string_view url_path) {
   if (url_path.empty() || url_path.front() != '/') return fail(kFileAddressInvalid);
-  std::string path;
-  std::size_t start = 1;
-  while (start <= url_path.size()) {
-    std::size_t end = std::min(url_path.find('/', start), url_path.size());
-    auto segment = percent_decode(url_path.substr(start, end - start));
-    if (!segment || segment->find('/') != std::string::npos) return fail(kFileAddressInvalid);
-    path += "/" + *segment;
+  std::string text;
+  for (std::size_t start = 1; start <= url_path.size();) {
+    const std::size_t end = std::min(url_path.find('/', start), url_path.size());
+    auto piece = percent_decode(url_path.substr(start, end - start));
+    if (!piece || piece->find('/') != std::string::npos) return fail(kFileAddressInvalid);
+    text += (start == 1 ? "" : "/") + *piece;
     start = end + 1;
   }
-  return checked_local_path(path);
-}
-
-Result<std::filesystem::path> checked_local_path(std::string_view decoded_path) {
-  if (decoded_path.empty() || decoded_path.front() != '/' ||
-      decoded_path.find('\0') != std::string_view::npos)
-    return fail(kFileAddressInvalid);
-  std::size_t start = 1;
-  while (start <= decoded_path.size()) {
-    std::size_t end = std::min(decoded_path.find('/', start), decoded_path.size());
-    std::string_view segment = decoded_path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return fail(kFileAddressInvalid);
-    start = end + 1;
-  }
-  return path_from_utf8(decoded_path);
+  if (!kWindowsPaths) text.insert(0, "/");
+  if (!is_plain_absolute_path(text)) return fail(kFileAddressInvalid);
+  return path_from_utf8(text);
 }
 
 std::string_view content_type_for(std::string_view path) {

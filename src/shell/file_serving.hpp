@@ -16,17 +16,19 @@ namespace ondalume {
 
 inline constexpr const char* kFileAddressInvalid = "endereco de arquivo invalido";
 
-// "/home/ana/Downloads/Ondalume/R%C3%A1dio%201.mp3" for that path: every segment
-// percent-encoded, separators kept.
+// A local file's address path, the same on every system and in every shell: the path's UTF-8
+// text cut at '/', each piece percent-encoded, after one leading '/'. So
+// "/home/ana/Downloads/Ondalume/R%C3%A1dio%201.mp3" on Linux, and on Windows, where the
+// backslashes travel encoded, "/C%3A%5CUsers%5Cana%5CDownloads%5COndalume%5Ca.mp3".
 std::string url_path_for(const std::filesystem::path& path);
 
-// The inverse, strict: the address must be absolute; empty, "." and ".." segments, encoded
-// separators, encoded NUL and broken escapes are refused rather than interpreted.
+// The inverse, strict, and the one check of every file address the shells receive: the
+// address is taken as it arrived (not yet decoded, so an encoded '/' is told from a real one)
+// and must name an absolute path of this system ("/..." on Linux, a drive path such as
+// "C:\..." on Windows) without empty, "." or ".." parts; encoded '/' and NUL, broken escapes
+// and, on Windows, ':' after the drive (a file's alternate stream) are refused rather than
+// interpreted. The text is read as UTF-8, never in Windows' ANSI code page.
 Result<std::filesystem::path> path_from_url_path(std::string_view url_path);
-
-// For a path an HTTP layer has already decoded (decoding twice would turn a file named
-// "a%20b" into "a b"): the same rules, minus the escapes.
-Result<std::filesystem::path> checked_local_path(std::string_view decoded_path);
 
 // By file extension, case-insensitive; "application/octet-stream" when unknown.
 std::string_view content_type_for(std::string_view path);

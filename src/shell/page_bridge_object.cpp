@@ -39,7 +39,12 @@ constexpr std::string_view kObject = R"JS((() => {
     emitTo: async (target, event, payload) => {
       await transport.send('emit', { target: String(target), event: String(event), payload: payload ?? null });
     },
-    fileUrl: (path) => transport.fileBase + String(path).split('/').map(encodeURIComponent).join('/'),
+    // The address's path is the file's path cut at '/', each piece encoded (a Windows path's
+    // drive and backslashes too), after one '/'.
+    fileUrl: (path) => {
+      const text = String(path);
+      return transport.fileBase + (text.startsWith('/') ? '' : '/') + text.split('/').map(encodeURIComponent).join('/');
+    },
     updater: Object.freeze({
       check: (timeoutMs) => invoke('check_update', { timeoutMs: timeoutMs ?? null }),
       downloadAndInstall: async (onEvent) => {

@@ -35,6 +35,7 @@ UpdateBridge::UpdateBridge(AppContext& app, BeforeRestart before_restart)
   updater_.emplace(update::UpdaterSettings{.manifest_address = app.endpoints.update,
                                            .public_key = build_settings::kUpdaterPublicKey,
                                            .executable = executable.value()});
+  updater_->remove_installed_downloads();
 }
 
 UpdateBridge::UpdateBridge(AppContext& app, update::UpdaterSettings settings,

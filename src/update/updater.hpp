@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/build_settings.hpp"
 #include "core/ordered_json.hpp"
@@ -60,6 +61,10 @@ class Updater {
   // when the installer cannot start, so the program goes on as it was.
   Status restart(const std::function<void()>& finish);
 
+  // Removes what an update that is now installed left behind: on Windows the installer it
+  // downloaded (the package's programs on Linux leave nothing). The shells call it at start.
+  void remove_installed_downloads();
+
  private:
   // The system's part: what a verified release becomes (update/updater_posix.cpp, _win.cpp).
   Status install_verified(const UpdateOffer& offer, const std::string& release);
@@ -69,6 +74,7 @@ class Updater {
   std::optional<UpdateOffer> offer_;
   std::optional<std::filesystem::path> installer_;  // Windows: saved for the restart
   std::atomic<bool> installing_{false};
+  std::jthread leftovers_;  // Windows: removes an installed update's installer once it is free
 };
 
 // The shapes the UI expects: {version, body?, date?} for an offer, and

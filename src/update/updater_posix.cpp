@@ -15,4 +15,6 @@ Status Updater::restart(const std::function<void()>& finish) {
   return restart_program(settings_.executable);
 }
 
+void Updater::remove_installed_downloads() {}
+
 }  // namespace ondalume::update

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { launchChromium } from './lib/browser.mjs';
 import { makeMp3, startJsonServer } from './lib/fake_servers.mjs';
-import { startServe } from './lib/ondalume.mjs';
+import { programPath, startServe } from './lib/ondalume.mjs';
 
 let services;
 let shell;
@@ -98,10 +98,7 @@ test('emitTo from the main page reaches the mini page and no other', async () =>
   await Promise.all([main.close(), mini.close()]);
 });
 
-// A Windows program's recordings have Windows paths, which get no file address yet.
-const windowsProgram = process.env.ONDALUME_WINDOWS_EXE ? 'Windows paths have no file address yet' : false;
-
-test('a recording the backend granted plays from its file address and seeks by range', { skip: windowsProgram }, async () => {
+test('a recording the backend granted plays from its file address and seeks by range', async () => {
   makeMp3(path.join(scratch, 'Radio Teste 2026-12-15 10-00-00.mp3'), 4);
   const page = await browser.newPage();
   await page.goto(shell.origin + '/');
@@ -117,7 +114,7 @@ test('a recording the backend granted plays from its file address and seeks by r
     await new Promise((resolve) => (audio.onseeked = resolve));
     const refused = await fetch(bridge.fileUrl(folder + '/../etc/passwd')).then((r) => r.status);
     return { duration: audio.duration, position: audio.currentTime, refused };
-  }, scratch);
+  }, programPath(scratch));
   assert.ok(Math.abs(played.duration - 4) < 0.2, `duration ${played.duration}`);
   assert.ok(played.position >= 2.9, `position ${played.position}`);
   assert.ok([400, 403].includes(played.refused), `status ${played.refused}`);

@@ -1,12 +1,16 @@
 // The updater as the shells drive it, for the installer tests under Wine (the shells' own
-// update route is tested on Linux): trusts the tests' key, checks the manifest at the address
-// given, downloads and verifies the offered installer, then hands over to it and ends.
-//   update_client MANIFEST_ADDRESS
+// update route is tested on Linux): trusts the tests' key, checks the manifest at the update
+// address of the endpoints file given, downloads and verifies the offered installer, then hands
+// over to it and ends. Its arguments are the program's own, which the installer starts the new
+// program with, as after a shell's update.
+//   update_client [ONDALUME_ARGUMENTS...] --endpoints FILE [ONDALUME_ARGUMENTS...]
 // Exits 0 only through the hand-over; any failure prints its text and exits 1.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/build_settings.hpp"
+#include "core/endpoints.hpp"
 #include "platform/program.hpp"
 #include "update/install.hpp"
 #include "update/updater.hpp"
@@ -24,10 +28,14 @@ int failed(const std::string& text) {
 
 int main(int argc, char** argv) {
   auto args = utf8_arguments(argc, argv);
-  if (args.size() != 2) return failed("usage: update_client MANIFEST_ADDRESS");
+  auto file = std::find(args.begin(), args.end(), "--endpoints");
+  if (file == args.end() || ++file == args.end())
+    return failed("usage: update_client [ARGUMENTS...] --endpoints FILE [ARGUMENTS...]");
+  auto endpoints = load_endpoints_file(*file, default_endpoints());
+  if (!endpoints) return failed(endpoints.error());
   auto executable = update::current_executable();
   if (!executable) return failed(executable.error());
-  update::Updater updater({.manifest_address = args[1],
+  update::Updater updater({.manifest_address = endpoints.value().update,
                            .public_key = build_settings::kUpdaterPublicKey,
                            .executable = executable.value()});
   auto offer = updater.check();

@@ -2,7 +2,8 @@
 # The Windows installer as a user gets it, under Wine: the program's resources, a silent
 # install (files, Start-menu entry, Apps & Features entry), the installed program answering
 # `--call`, a signed update from a loopback server that the updater installs through the
-# installer's passive mode, refused updates, and a silent uninstall that leaves no file of the
+# installer's passive mode and that starts the new program with the arguments the old one had
+# and removes the downloaded installer, refused updates, and a silent uninstall that leaves no file of the
 # program but keeps the user's recordings and data.
 # Runs in a Wine prefix and a home folder of its own, so the registry and the user's folders
 # start empty and nothing outside them is touched; on a virtual screen when there is none
@@ -132,10 +133,18 @@ server=$SITE_PID
 read -r line <&"${SITE[0]}"
 port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' <<<"$line")
 manifest=http://127.0.0.1:$port/latest.json
+# The updater runs with arguments the installed program takes too (a web shell on a port of
+# its own, and the manifest's address in an endpoints file whose path needs quoting), so the
+# program the installer starts after the update shows whether it got them.
+serve_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/Pasta de teste ção"
+endpoints="$work/Pasta de teste ção/endpoints.json"
+echo "{\"update\": \"$manifest\"}" >"$endpoints"
+program_args=(--serve --port "$serve_port" --endpoints "$(wine winepath -w "$endpoints" 2>/dev/null | tr -d '\r')")
 # Through a file, not a pipe: the program the installer starts afterwards inherits the
 # updater's output and keeps running, so a pipe would never end.
 update() {
-  wine "$build/update_client.exe" "$manifest" >"$work/update.out" 2>&1
+  wine "$build/update_client.exe" "${program_args[@]}" >"$work/update.out" 2>&1
   tr -d '\r' <"$work/update.out"
 }
 update_folder=$(windows_folder TEMP)/Ondalume-update
@@ -151,6 +160,11 @@ wait_for 30 eval '[ "$(registry_value DisplayVersion)" = "$next" ]' ||
 [ "$(product_version "$installed/ondalume.exe")" = "$next" ] || fail "the installed program is not $next"
 answer=$(wine "$installed/ondalume.exe" --call list_recordings '{"outputDir":""}' 2>&1)
 [[ "$answer" == *'Rádio Ação - manhã.mp3'* ]] || fail "the new version answered: $answer"
+
+case_name "the installer starts the new program as the old one was started, which removes the installer"
+serving() { curl -s -o /dev/null "http://127.0.0.1:$serve_port/"; }
+wait_for 30 serving || fail "no web shell on port $serve_port: the program lost its arguments"
+wait_for 30 eval '[ ! -e "$update_folder" ]' || fail "left in $update_folder: $(ls -A "$update_folder")"
 
 case_name "an installer with a bad signature is refused and never saved or run"
 cp "$work/site/Ondalume-$next-setup.exe" "$work/site/altered-setup.exe"
@@ -175,8 +189,8 @@ answer=$(wine "$installed/ondalume.exe" --call list_recordings '{"outputDir":""}
 [[ "$answer" == *'manhã.mp3'* ]] || fail "after the refusals the program answered: $answer"
 
 case_name "/S uninstalls every file of the program and keeps the recordings and the local data"
-# The program the update started again still runs (the desktop host, with a screen): ended
-# first, as a user quits it before uninstalling. Everything of this prefix stops with it.
+# The program the update started again still runs (the web shell): ended first, as a user
+# quits it before uninstalling. Everything of this prefix stops with it.
 wineserver -k 2>/dev/null || true
 wineserver -w
 mkdir -p "$local_data/br.com.ondalume.desktop"

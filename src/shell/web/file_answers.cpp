@@ -51,9 +51,9 @@ void UiFiles::serve(httplib::Response& res, std::string_view path) const {
           contents_[file - files_.data()]);
 }
 
-void serve_local_file(httplib::Response& res, std::string_view local_path, std::string_view range,
+void serve_local_file(httplib::Response& res, std::string_view url_path, std::string_view range,
                       const AssetScope& assets) {
-  auto path = checked_local_path(local_path);
+  auto path = path_from_url_path(url_path);
   if (!path) return respond_text(res, 400, path.error());
   if (!assets.allows(path.value())) return respond_text(res, 403, kFileNotGrantedText);
   std::error_code error;

@@ -35,9 +35,9 @@ class UiFiles {
   std::string policy_;
 };
 
-// `local_path` comes decoded from the HTTP layer; `range` is its Range header ("" when absent).
-// The file is read as it is sent, never whole.
-void serve_local_file(httplib::Response& res, std::string_view local_path, std::string_view range,
+// `url_path` is the file's address path, still encoded (shell/file_serving.hpp); `range` is the
+// Range header ("" when absent). The file is read as it is sent, never whole.
+void serve_local_file(httplib::Response& res, std::string_view url_path, std::string_view range,
                       const AssetScope& assets);
 
 }  // namespace ondalume::web

@@ -38,12 +38,18 @@ std::string without_dot_segments(std::string_view path) {
 
 }  // namespace
 
-std::string request_path(const httplib::Request& req) {
+std::string encoded_request_path(const httplib::Request& req) {
   std::string raw = req.target.substr(0, req.target.find('?'));
   for (std::size_t at = 0; (at = raw.find('%', at)) != std::string::npos; ++at)
     if (raw.compare(at, 3, "%2e") == 0 || raw.compare(at, 3, "%2E") == 0) raw.replace(at, 3, ".");
-  if (raw.empty() || raw.front() != '/') return req.path;  // "*" and the like
-  return httplib::detail::decode_url(without_dot_segments(raw), false);
+  if (raw.empty() || raw.front() != '/') return raw;  // "*" and the like
+  return without_dot_segments(raw);
+}
+
+std::string request_path(const httplib::Request& req) {
+  const std::string encoded = encoded_request_path(req);
+  if (encoded.empty() || encoded.front() != '/') return req.path;
+  return httplib::detail::decode_url(encoded, false);
 }
 
 void respond(httplib::Response& res, int status, const char* type, const std::string& body) {

@@ -22,7 +22,9 @@ void respond(httplib::Response& res, int status, const char* type, const std::st
 void respond_text(httplib::Response& res, int status, const std::string& text);
 
 // The request's path as browsers mean it: its dot segments resolved ("%2e" counting as "."),
-// then decoded. An encoded "/" stays within its segment while they are resolved.
+// still encoded, so an encoded "/" stays within its segment.
+std::string encoded_request_path(const httplib::Request& req);
+// The same, decoded.
 std::string request_path(const httplib::Request& req);
 
 // A refusal of the body from its headers alone (too large, or of a length not given), set on

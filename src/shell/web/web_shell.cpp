@@ -251,10 +251,11 @@ struct WebShell::Impl {
       add_common_headers(res);
       return respond(res, 200, "text/javascript; charset=utf-8", bridge_script);
     }
-    const std::string file_prefix = std::string(kFilePrefix) + "/";
-    if (path.substr(0, file_prefix.size()) == file_prefix)
-      return serve_local_file(res, path.substr(kFilePrefix.size()), req.get_header_value("Range"),
-                              app.assets);
+    // A file's address is read still encoded (shell/file_serving.hpp).
+    const std::string encoded = encoded_request_path(req);
+    if (encoded.starts_with(std::string(kFilePrefix) + "/"))
+      return serve_local_file(res, std::string_view(encoded).substr(kFilePrefix.size()),
+                              req.get_header_value("Range"), app.assets);
     ui.serve(res, path);
   }
 

@@ -34,8 +34,7 @@ constexpr const char* kSending = R"JS(  const channel = window.chrome.webview;
 }  // namespace
 
 std::string bridge_script(const std::string& label, const OrderedJson& config) {
-  return page_bridge_object(message_transport(kSending, label, std::string(kFilesOrigin) + "/"),
-                            config);
+  return page_bridge_object(message_transport(kSending, label, kFilesOrigin), config);
 }
 
 }  // namespace ondalume::windows_host

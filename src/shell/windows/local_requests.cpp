@@ -1,7 +1,5 @@
 #include "shell/windows/local_requests.hpp"
 
-#include "core/utf8_path.hpp"
-#include "http/url.hpp"
 #include "shell/file_serving.hpp"
 
 namespace ondalume::windows_host {
@@ -28,26 +26,13 @@ bool is_ui_address(std::string_view url) {
   return path_on(url, kUiOrigin).has_value();
 }
 
-Result<std::filesystem::path> granted_path_from_url_path(std::string_view url_path) {
-  // After the slash, the whole path percent-encoded (its backslashes too), which must decode
-  // to a full Windows path without "." or "..".
-  if (url_path.size() < 2 || url_path.front() != '/') return fail(kFileAddressInvalid);
-  auto text = percent_decode(url_path.substr(1));
-  if (!text || text->find('\0') != std::string::npos) return fail(kFileAddressInvalid);
-  std::filesystem::path path = path_from_utf8(*text);
-  if (!path.has_root_name() || !path.has_root_directory()) return fail(kFileAddressInvalid);
-  for (const auto& part : path.relative_path())
-    if (part == "." || part == ".." || part.empty()) return fail(kFileAddressInvalid);
-  return path;
-}
-
 LocalRequest route_local_request(std::string_view url, const AssetScope& assets) {
   LocalRequest request;
   if (auto path = path_on(url, kUiOrigin)) {
     request.kind = LocalRequest::Kind::UiFile;
     request.ui_path = std::string(*path);
   } else if (auto file_path = path_on(url, kFilesOrigin)) {
-    auto file = granted_path_from_url_path(*file_path);
+    auto file = path_from_url_path(*file_path);
     if (file && assets.allows(file.value())) {
       request.kind = LocalRequest::Kind::GrantedFile;
       request.file = file.value();

@@ -41,9 +41,6 @@ struct LocalRequest {
 // "..", is refused before the scope is asked.
 LocalRequest route_local_request(std::string_view url, const AssetScope& assets);
 
-// A granted file's path from its address's path ("/C%3A%5CMusic%5Ca.mp3").
-Result<std::filesystem::path> granted_path_from_url_path(std::string_view url_path);
-
 // The header block WebView2 takes with a response: "Name: value" lines joined by CRLF.
 std::string header_block(const std::vector<std::pair<std::string, std::string>>& headers);
 

@@ -47,36 +47,75 @@ TEST(FileRanges, OneRangeIsHonouredAnythingElseGetsTheWholeFile) {
   }
 }
 
+// A folder of this system's own form, as the recordings folder is named on it.
+#ifdef _WIN32
+constexpr std::string_view kFolder = "C:\\Users\\ana\\Downloads\\Ondalume\\";
+#else
+constexpr std::string_view kFolder = "/home/ana/Downloads/Ondalume/";
+#endif
+
 TEST(FileAddresses, PathsRoundTripThroughTheirAddress) {
   const std::filesystem::path odd =
-      path_from_utf8("/home/ana/Downloads/Ondalume/Rádio 98,5 #1 100%?.mp3");
+      path_from_utf8(std::string(kFolder) + "Rádio 98,5 #1 100%?.mp3");
   const std::string address = url_path_for(odd);
-  EXPECT_EQ(address.find_first_of(" #?,"), std::string::npos) << address;
+  EXPECT_EQ(address.front(), '/');
+  EXPECT_EQ(address.find_first_of(" #?,\\:"), std::string::npos) << address;
   auto back = path_from_url_path(address);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.value(), odd);
+  EXPECT_EQ(utf8_of_path(back.value()), utf8_of_path(odd));  // UTF-8, not the ANSI code page
 }
 
-TEST(FileAddresses, TraversalEncodedSeparatorsAndBrokenEscapesAreRefused) {
-  for (const char* address : {"relative/file.mp3", "", "/", "/tmp//file.mp3", "/tmp/../etc/passwd",
-                              "/tmp/./file.mp3", "/tmp/%2e%2e/etc/passwd", "/tmp%2Fetc/passwd",
-                              "/tmp/%2fetc", "/tmp/a%00.mp3", "/tmp/%zz.mp3", "/tmp/a%4"}) {
-    auto path = path_from_url_path(address);
-    ASSERT_FALSE(path.ok()) << address;
-    EXPECT_EQ(path.error(), kFileAddressInvalid);
+// What a page's fileUrl sends: each piece between '/' encoded, an encoded separator kept as a
+// character (and so refused on Windows, where it separates).
+TEST(FileAddresses, OnlyPlainAbsolutePathsOfThisSystemAreTaken) {
+  const struct {
+    std::string_view address;
+    std::string_view path;  // "" when refused
+  } cases[] = {
+#ifdef _WIN32
+      {"/C%3A%5CUsers%5Cana%5Ca%20b.mp3", "C:\\Users\\ana\\a b.mp3"},
+      {"/Z%3A/tmp%5Cgrav/a.mp3", "Z:/tmp\\grav/a.mp3"},  // both separators, as Windows reads them
+      {"/C%3A%5Ca%2520b.mp3", "C:\\a%20b.mp3"},          // decoded once only
+      {"/home/ana/a.mp3", ""},                           // no drive
+      {"/C%3A", ""},
+      {"/C%3A%5C", ""},
+      {"/C%3Aa.mp3", ""},  // relative to the drive's current folder
+      {"/%5C%5Cserver%5Cshare%5Ca.mp3", ""},
+      {"/C%3A%5Ca%5C..%5Cb.mp3", ""},
+      {"/C%3A%5Ca%5C.%5Cb.mp3", ""},
+      {"/C%3A%5Ca%5C%5Cb.mp3", ""},
+      {"/C%3A%5Ca.mp3%3Astream", ""},  // an alternate data stream
+      {"/C%3A%5Ca%2Fb.mp3", ""},
+      {"/C%3A%5Ca%00.mp3", ""},
+#else
+      {"/home/ana/a%20b.mp3", "/home/ana/a b.mp3"},
+      {"/home/ana/a%2520b.mp3", "/home/ana/a%20b.mp3"},   // decoded once only
+      {"/home/ana/a%5Cb%3A.mp3", "/home/ana/a\\b:.mp3"},  // ordinary characters here
+      {"/tmp//file.mp3", ""},
+      {"/tmp/../etc/passwd", ""},
+      {"/tmp/./file.mp3", ""},
+      {"/tmp/%2e%2e/etc/passwd", ""},
+      {"/tmp%2Fetc/passwd", ""},
+      {"/tmp/%2fetc", ""},
+      {"/tmp/a%00.mp3", ""},
+#endif
+      {"relative/file.mp3", ""},
+      {"", ""},
+      {"/", ""},
+      {"/tmp/%zz.mp3", ""},
+      {"/tmp/a%4", ""},
+  };
+  for (const auto& c : cases) {
+    auto path = path_from_url_path(c.address);
+    if (c.path.empty()) {
+      ASSERT_FALSE(path.ok()) << c.address;
+      EXPECT_EQ(path.error(), kFileAddressInvalid);
+    } else {
+      ASSERT_TRUE(path.ok()) << c.address;
+      EXPECT_EQ(utf8_of_path(path.value()), c.path);
+    }
   }
-}
-
-TEST(FileAddresses, DecodedPathsFollowTheSameRulesWithoutDecodingAgain) {
-  EXPECT_EQ(checked_local_path("/r/a%20b.mp3").value(), "/r/a%20b.mp3");
-  const std::string_view refused[] = {"",
-                                      "r/a.mp3",
-                                      "/",
-                                      "/r//a.mp3",
-                                      "/r/../a.mp3",
-                                      "/r/./a.mp3",
-                                      std::string_view("/r/a\0.mp3", 10)};
-  for (std::string_view path : refused) EXPECT_FALSE(checked_local_path(path).ok()) << path;
 }
 
 TEST(FileTypes, ByExtensionIgnoringCase) {

@@ -260,9 +260,6 @@ TEST_F(WebShellTest, APageEventReachesTheOtherWindowInThePagesOwnMemberOrder) {
 class WebShellFiles : public WebShellTest {
  protected:
   void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "a file's address carries a POSIX path; Windows paths have no address yet";
-#endif
     WebShellTest::SetUp();
     dir_ =
         fs::temp_directory_path() / ("ondalume-webshell-" + std::to_string(current_process_id()));
@@ -270,7 +267,9 @@ class WebShellFiles : public WebShellTest {
     for (int i = 0; i < 1000; ++i) bytes_ += static_cast<char>(i % 251);
     std::ofstream(dir_ / "Gravação 1.mp3", std::ios::binary) << bytes_;
     std::ofstream(dir_ / "secret.txt") << "not granted";
-    fs::create_symlink(dir_ / "secret.txt", dir_ / "sub" / "link.mp3");
+    // Wine makes no symbolic links; the asset scope's own tests cover them on Linux.
+    std::error_code no_links;
+    fs::create_symlink(dir_ / "secret.txt", dir_ / "sub" / "link.mp3", no_links);
     app_.assets.grant(dir_ / "Gravação 1.mp3");
   }
   void TearDown() override {
@@ -305,20 +304,20 @@ TEST_F(WebShellFiles, AGrantedFileIsServedWholeOrByRange) {
 TEST_F(WebShellFiles, OnlyTheExactGrantedPathIsServed) {
   const std::string granted = url_path_for(dir_ / "Gravação 1.mp3");
   const std::string folder = url_path_for(dir_);
-  // 403: the path is well formed but not granted; 400: the address itself is refused. (The
-  // HTTP layer decodes the address and resolves "/../" in it before we see it, as browsers do
-  // before sending; what is left must still be granted exactly.)
+  // 403: the path is well formed but not granted; 400: the address itself is refused. ("/../"
+  // is resolved before the address is read, as browsers do before sending; what is left must
+  // still be granted exactly. An encoded separator is never one.)
   const struct {
     std::string target;
     int status;
   } cases[] = {
       {address(dir_ / "secret.txt"), 403},        // same folder, not granted
-      {address(dir_ / "sub" / "link.mp3"), 403},  // a link to a file not granted
+      {address(dir_ / "sub" / "link.mp3"), 403},  // a link to a file not granted, or nothing
       {address(dir_), 403},                       // the folder itself
       {"/__ondalume/file" + folder + "/sub/../secret.txt", 403},
       {"/__ondalume/file" + folder + "/sub/%2e%2e/secret.txt", 403},
       {"/__ondalume/file" + folder + "/sub%2F..%2Fsecret.txt", 400},
-      {"/__ondalume/file" + folder + "%2Fsecret.txt", 403},
+      {"/__ondalume/file" + folder + "%2Fsecret.txt", 400},
       {"/__ondalume/file" + folder + "%2Fsub%2F%2E%2E%2FGrava%C3%A7%C3%A3o%201.mp3", 400},
       {"/__ondalume/file" + folder + "//secret.txt", 400},
   };

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/program.hpp"
 #include "update/messages.hpp"
@@ -37,8 +40,12 @@ class Installer : public ::testing::Test {
 
 }  // namespace
 
-TEST(InstallerArguments, PassiveModeWaitingForTheRunningProgram) {
-  EXPECT_EQ(installer_arguments(4242), (std::vector<std::string>{"/passive", "/waitpid=4242"}));
+TEST(InstallerArguments, PassiveModeWaitingForTheRunningProgramThenItsOwnArgumentsLast) {
+  EXPECT_EQ(installer_arguments(4242, {}),
+            (std::vector<std::string>{"/passive", "/waitpid=4242", "/restart"}));
+  EXPECT_EQ(installer_arguments(7, {"--serve", "--endpoints", "C:\\Pasta ç\\e.json"}),
+            (std::vector<std::string>{"/passive", "/waitpid=7", "/restart", "--serve",
+                                      "--endpoints", "C:\\Pasta ç\\e.json"}));
 }
 
 TEST_F(Installer, IsSavedAsAnExecutableInTheProgramsOwnFolderReplacingAnEarlierAttempt) {
@@ -57,8 +64,27 @@ TEST_F(Installer, ThatCannotBeSavedOrStartedIsReported) {
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().rfind(messages::kInstallFailed, 0), 0u) << saved.error();
 
-  auto started = start_installer(temp_ / "missing-setup.exe", ondalume::current_process_id());
+  auto started = start_installer(temp_ / "missing-setup.exe", ondalume::current_process_id(), {});
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error().rfind(messages::kInstallerNotStarted, 0), 0u) << started.error();
   EXPECT_GT(started.error().size(), std::string(messages::kInstallerNotStarted).size());
+}
+
+// Once this version runs, its installer and older ones are done with; a newer one saved by
+// another run of the program still waits for that run's restart.
+TEST_F(Installer, InstalledVersionsAreRemovedANewerOneStays) {
+  for (const char* version : {"0.2.8", "0.3.0", "0.3.1"})
+    ASSERT_TRUE(save_installer(temp_, version, "MZ").ok());
+  std::ofstream(temp_ / "Ondalume-update" / "notes.txt") << "not an installer";
+  EXPECT_TRUE(remove_installed_installers(temp_, "0.3.0"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(temp_ / "Ondalume-update"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Ondalume-0.3.1-setup.exe", "notes.txt"}));
+
+  fs::remove(temp_ / "Ondalume-update" / "notes.txt");
+  EXPECT_TRUE(remove_installed_installers(temp_, "0.3.1"));
+  EXPECT_FALSE(fs::exists(temp_ / "Ondalume-update"));       // the emptied folder goes too
+  EXPECT_TRUE(remove_installed_installers(temp_, "0.3.1"));  // and nothing there is no error
 }

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "core/utf8_path.hpp"
+#include "shell/file_serving.hpp"
 #include "shell/windows/browser_fallback.hpp"
 
 using namespace ondalume;
@@ -52,7 +52,7 @@ TEST(LocalRequests, TheUiOriginServesTheEmbeddedUiByPath) {
   }
 }
 
-// The page's fileUrl percent-encodes the path (backslashes too), so this is what arrives.
+// What the page's fileUrl makes of a path (its backslashes encoded) is what arrives.
 TEST(LocalRequests, FilesComeOnlyByTheirExactGrantedPath) {
   const auto dir = std::filesystem::temp_directory_path() / "ondalume-local-requests";
   std::filesystem::create_directories(dir);
@@ -65,13 +65,7 @@ TEST(LocalRequests, FilesComeOnlyByTheirExactGrantedPath) {
   scope.grant(granted);
 
   auto url_of = [](const std::filesystem::path& path) {
-    std::string encoded;
-    for (unsigned char c : utf8_of_path(path)) {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      encoded += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(escape);
-    }
-    return std::string(kFilesOrigin) + "/" + encoded;
+    return std::string(kFilesOrigin) + url_path_for(path);
   };
   LocalRequest routed = route_local_request(url_of(granted), scope);
   ASSERT_EQ(kind_name(routed.kind), "file");

@@ -17,6 +17,13 @@ export const ondalumeBinary = process.env.ONDALUME_BIN ?? path.join(repoRoot, 'b
 // The same program built to trust the update key in fixtures/ instead of the publisher's.
 export const testKeyBinary = process.env.ONDALUME_TESTKEY_BIN ?? path.join(path.dirname(ondalumeBinary), 'ondalume-testkey');
 
+// The Windows build run under Wine (tests/windows/web_shell.sh) takes Windows paths. Wine shows
+// the Linux root as drive Z:, so "Z:" and the path with backslashes name the same file.
+export const windowsProgram = Boolean(process.env.ONDALUME_WINDOWS_EXE);
+
+/** `file` (a path on this machine) as the program under test names it. */
+export const programPath = (file) => (windowsProgram ? 'Z:' + path.resolve(file).replaceAll('/', '\\') : file);
+
 // Tests that serve a site but name no directory get the product's directory on their site, as
 // the program read it before the open directory became the default.
 function withDirectory(endpoints) {
@@ -35,7 +42,7 @@ export async function startServe({ endpoints, port, env, args = [], binary = ond
   if (endpoints) {
     const file = path.join(scratch, 'endpoints.json');
     await writeFile(file, JSON.stringify(withDirectory(endpoints)));
-    argv.push('--endpoints', file);
+    argv.push('--endpoints', programPath(file));
   }
   const child = spawn(binary, argv, {
     stdio: ['ignore', 'pipe', 'pipe'],

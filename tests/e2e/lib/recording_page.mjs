@@ -3,7 +3,7 @@
 // file as ffprobe reads it.
 import { spawnSync } from 'node:child_process';
 
-import { openSeededPage } from './ondalume.mjs';
+import { openSeededPage, programPath } from './ondalume.mjs';
 
 export const noticeText = (page) => page.locator('.notice .notice-text');
 export const nav = (page, label) => page.locator('nav button', { hasText: label }).click();
@@ -46,8 +46,8 @@ export async function openScheduledPage(browser, origin, folder, { radioId, radi
   };
 }
 
-/** The stored settings of a page that records into `folder`. */
-export const settingsText = (folder) => JSON.stringify({ folder, anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 });
+/** The stored settings of a page that records into `folder` (a path on this machine). */
+export const settingsText = (folder) => JSON.stringify({ folder: programPath(folder), anonymousStatisticsEnabled: false, analyticsNextAttemptAt: 0 });
 
 export function probeSeconds(file) {
   const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file], { encoding: 'utf8' });
