@@ -97,7 +97,6 @@ export const loadWavesurfer: WaveformLoader = async (container, { url, size }, c
   let songLines: ReturnType<typeof regions.addRegion>[] = [];
   let songMarkers: WaveformMarker[] = [];
   let ready = false;
-  let destroyed = false;
   // Markers are regions of no length; redrawn whenever the waveform's length may have
   // changed, since regions are placed by the length they were made with.
   const drawMarkers = () => {
@@ -106,7 +105,6 @@ export const loadWavesurfer: WaveformLoader = async (container, { url, size }, c
   };
   container.dataset.peaks = first ? first.stage : 'decoded';
   peaks.later(({ stage, peaks: better }) => {
-    if (destroyed) return;
     ws.setOptions({ peaks: [better.data], duration: better.duration });
     drawMarkers();
     container.dataset.peaks = stage;
@@ -150,7 +148,6 @@ export const loadWavesurfer: WaveformLoader = async (container, { url, size }, c
       if (ready) ws.zoom(px);
     },
     destroy() {
-      destroyed = true;
       peaks.stop();
       ws.destroy();
     },

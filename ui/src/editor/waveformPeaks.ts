@@ -15,7 +15,7 @@ export interface PeaksLoad {
   first: Promise<Drawing | null>;
   /** hands `listener` each better waveform after the first (the newest only, if several came) */
   later(listener: (drawing: Drawing) => void): void;
-  /** stops the work; `first` settles with null if it had not yet */
+  /** stops the work: nothing is handed on after it, and `first` settles with null if it had not yet */
   stop(): void;
 }
 
@@ -72,6 +72,7 @@ export function loadPeaks(url: string, size: number, { start = startWorker, deco
     job?.terminate();
   };
   const show = (drawing: Drawing) => {
+    if (stopped) return;
     if (!drawn) {
       drawn = true;
       settleFirst(drawing);
