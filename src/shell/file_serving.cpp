@@ -69,17 +69,22 @@ constexpr bool kWindowsPaths = false;
 #endif
 
 // An absolute path of this system whose parts are all names: no empty, "." or ".." part (no
-// way out of a granted folder, nor a second spelling of a granted file) and no NUL.
+// way out of a granted folder, nor a second spelling of a granted file) and no NUL. On Windows
+// a drive path ("C:\...") or a network share's ("\\server\share\..."), whose server may not be
+// "?" or "." (the "\\?\" and "\\.\" namespaces reach devices, not files).
 bool is_plain_absolute_path(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return false;
   std::string_view separators = "/";
   if (kWindowsPaths) {
-    const bool drive = text.size() > 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
-                       text[1] == ':' && (text[2] == '\\' || text[2] == '/');
-    if (!drive) return false;
-    text.remove_prefix(2);
-    if (text.find(':') != std::string_view::npos) return false;  // "a.mp3:stream"
     separators = "/\\";
+    const bool drive = text.size() > 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+                       text[1] == ':' && separators.find(text[2]) != std::string_view::npos;
+    const bool share = text.size() > 2 && separators.find(text[0]) != std::string_view::npos &&
+                       separators.find(text[1]) != std::string_view::npos;
+    if (!drive && !share) return false;
+    text.remove_prefix(drive ? 2 : 1);  // the server is then the first part
+    if (text.find(':') != std::string_view::npos) return false;  // "a.mp3:stream"
+    if (share && text.substr(1).starts_with("?")) return false;
   }
   if (text.empty() || separators.find(text.front()) == std::string_view::npos) return false;
   for (std::size_t start = 1; start <= text.size();) {

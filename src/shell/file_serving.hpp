@@ -25,8 +25,9 @@ std::string url_path_for(const std::filesystem::path& path);
 // The inverse, strict, and the one check of every file address the shells receive: the
 // address is taken as it arrived (not yet decoded, so an encoded '/' is told from a real one)
 // and must name an absolute path of this system ("/..." on Linux, a drive path such as
-// "C:\..." on Windows) without empty, "." or ".." parts; encoded '/' and NUL, broken escapes
-// and, on Windows, ':' after the drive (a file's alternate stream) are refused rather than
+// "C:\..." or a network share's "\\server\share\..." on Windows) without empty, "." or ".."
+// parts; encoded '/' and NUL, broken escapes and, on Windows, ':' after the drive (a file's
+// alternate stream) and the device namespaces ("\\?\", "\\.\") are refused rather than
 // interpreted. The text is read as UTF-8, never in Windows' ANSI code page.
 Result<std::filesystem::path> path_from_url_path(std::string_view url_path);
 

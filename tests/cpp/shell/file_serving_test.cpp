@@ -81,7 +81,11 @@ TEST(FileAddresses, OnlyPlainAbsolutePathsOfThisSystemAreTaken) {
       {"/C%3A", ""},
       {"/C%3A%5C", ""},
       {"/C%3Aa.mp3", ""},  // relative to the drive's current folder
-      {"/%5C%5Cserver%5Cshare%5Ca.mp3", ""},
+      {"/%5C%5Cserver%5Cshare%5Ca.mp3", "\\\\server\\share\\a.mp3"},  // a network share
+      {"/%5C%5C%3F%5CC%3A%5Ca.mp3", ""},  // the "\\?\" and "\\.\" device namespaces
+      {"/%5C%5C.%5Cpipe%5Cx", ""},
+      {"/%5C%5C%5Cshare%5Ca.mp3", ""},  // no server
+      {"/%5C%5Cserver%5Cshare%5Ca.mp3%3As", ""},
       {"/C%3A%5Ca%5C..%5Cb.mp3", ""},
       {"/C%3A%5Ca%5C.%5Cb.mp3", ""},
       {"/C%3A%5Ca%5C%5Cb.mp3", ""},
