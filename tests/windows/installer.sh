@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer as a user gets it, under Wine: the program's resources, a silent
 # install (files, Start-menu entry, Apps & Features entry), the installed program answering
-# `--call`, a signed update from a loopback server that the updater installs through the
+# `--call` and passing the web shell's and the recording flows' end-to-end tests
+# (web_shell.sh), a signed update from a loopback server that the updater installs through the
 # installer's passive mode and that starts the new program with the arguments the old one had
 # and removes the downloaded installer, refused updates, and a silent uninstall that leaves no file of the
 # program but keeps the user's recordings and data.
@@ -17,6 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
+user_home=$HOME  # the node modules and the browser run as the user
 export HOME=$work/home WINEPREFIX=$work/prefix
 mkdir -p "$HOME"
 server=
@@ -96,6 +98,10 @@ recording="$downloads/Ondalume/Rádio Ação - manhã.mp3"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -b:a 64k "$recording"
 answer=$(wine "$installed/ondalume.exe" --call list_recordings '{"outputDir":""}' 2>&1)
 [[ "$answer" == *'Rádio Ação - manhã.mp3'* ]] || fail "list_recordings answered: $answer"
+
+case_name "the installed program passes the web shell's and the recording flows' end-to-end tests"
+HOME=$user_home "$root/tests/windows/web_shell.sh" "$installed/ondalume.exe" ||
+  fail "the end-to-end tests failed against the installed program"
 
 # --- Updates -------------------------------------------------------------------------------
 # A release of the next version: the build's program with the version in its version resource
