@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer as a user gets it, under Wine: the program's resources, a silent
 # install (files, Start-menu entry, Apps & Features entry), the installed program answering
-# `--call` and passing the web shell's and the recording flows' end-to-end tests
+# `--call`, showing its window and tray icon, and passing the web shell's and the recording flows' end-to-end tests
 # (web_shell.sh), a signed update from a loopback server that the updater installs through the
 # installer's passive mode and that starts the new program with the arguments the old one had
 # and removes the downloaded installer, refused updates, and a silent uninstall that leaves no file of the
@@ -98,6 +98,18 @@ recording="$downloads/Ondalume/Rádio Ação - manhã.mp3"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=1" -b:a 64k "$recording"
 answer=$(wine "$installed/ondalume.exe" --call list_recordings '{"outputDir":""}' 2>&1)
 [[ "$answer" == *'Rádio Ação - manhã.mp3'* ]] || fail "list_recordings answered: $answer"
+
+case_name "the installed program opens its window and its notification-area icon, and Sair ends it"
+# Wine hands the UI's address (the WebView2 runtime is missing here) to the browser its
+# registry names: one that does nothing.
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d /bin/true /f >/dev/null 2>&1
+probe() { wine "$build/window_probe.exe" "$@" >/dev/null 2>&1; }
+wine "$installed/ondalume.exe" >/dev/null 2>&1 &
+host=$!
+wait_for 90 probe texts Ondalume || fail "no visible main window titled Ondalume"
+probe tray Ondalume || fail "the tray icon is not registered"
+probe menu Ondalume 3
+wait_for 30 eval '! kill -0 $host 2>/dev/null' || fail "the program still runs after Sair"
 
 case_name "the installed program passes the web shell's and the recording flows' end-to-end tests"
 HOME=$user_home "$root/tests/windows/web_shell.sh" "$installed/ondalume.exe" ||
