@@ -139,8 +139,7 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--enable-precise-memory-info', '--js-flags=--expose-gc'],
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 
 /**
@@ -184,7 +183,15 @@ function line(label, ours, floor) {
 try {
   console.log(`station catalogue, ${N} directory stations, Chromium ${browser.version()}`);
   const { context, page } = await openApp();
-  const heapBefore = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
+  // The heap is read after the inspector's full collection, which runs several passes: a single
+  // gc() leaves what only dies on the next pass (the sync's worker messages, held by their
+  // events), and that remainder came and went between runs.
+  const cdp = await context.newCDPSession(page);
+  const heapUsed = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  };
+  const heapBefore = await heapUsed();
 
   // 1. merge
   const merge = await page.evaluate(async (url) => {
@@ -214,7 +221,7 @@ try {
     const { mergeDirectory } = await import('/bench-src/directory.js');
     const { builtinStations } = await import('/bench-src/builtin.js');
     const limits = { maxBytes: MAX_DIRECTORY_BYTES, timeoutMs: DIRECTORY_TIMEOUT_MS };
-    const ours = [], floor = [], merge = [];
+    const ours = [], floor = [], merge = [], copy = [];
     let kept = 0;
     for (let i = 0; i < 7; i++) {
       let t = performance.now();
@@ -228,11 +235,14 @@ try {
       t = performance.now();
       mergeDirectory(current, items, matchBuiltins(current, items));
       merge.push(performance.now() - t);
+      t = performance.now();
+      items.map((it) => ({ ...it }));
+      copy.push(performance.now() - t);
     }
-    return { ours, floor, merge, kept };
+    return { ours, floor, merge, copy, kept };
   }, origin + '/json/stations/bycountrycodeexact/BR?hidebroken=true');
   line(`open directory fetched and mapped (${N})`, ms(median(open.ours)), ms(median(open.floor)) + ' (fetch and JSON parse)');
-  line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(merge.floor)) + ' (plain copy, above)');
+  line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(open.copy)) + ' (plain copy of these)');
 
   // 2. the automatic sync fills the list
   const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
@@ -302,7 +312,7 @@ try {
   line('sort change: newest / frequency / name', `${ms(sorts.newest)} / ${ms(sorts.frequency)} / ${ms(sorts.name)}`, ms(sorts.floor) + ' (default sort of names)');
 
   // 5. heap
-  const heapAfter = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
+  const heapAfter = await heapUsed();
   line(`JS heap with ${enabled} stations`, mb(heapAfter), mb(heapBefore) + ' (19 built-in stations)');
 
   // 6. the clock must leave the grid alone
