@@ -96,7 +96,7 @@ const bodies = {
 let which = 'normal';
 
 // The UI's own modules, compiled one by one, so the page can time them beside their floors.
-const MODULES = ['brazil', 'builtin', 'builtinMatch', 'directory', 'directoryFetch', 'frequency', 'openDirectory'];
+const MODULES = ['brazil', 'builtin', 'builtinMatch', 'directory', 'directoryFetch', 'frequency', 'openDirectory', 'textSet'];
 const modules = {};
 for (const name of MODULES) {
   const source = await readFile(join(root, `ui/src/stations/${name}.ts`), 'utf8');

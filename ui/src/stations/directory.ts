@@ -1,3 +1,4 @@
+import { TextSet } from './textSet';
 import type { RadioEntry } from './types';
 
 // Turning the station directory's answer into catalogue entries. Everything here is pure so the
@@ -6,16 +7,24 @@ import type { RadioEntry } from './types';
 export const NEW_STATION_WINDOW_MS = 604_800_000; // 7 days
 export const SYNC_INTERVAL_MS = 86_400_000; // 24 hours
 
-const BLANK = /\s/;
-
 type Json = Record<string, unknown>;
 
 function isRecord(v: unknown): v is Json {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
+/** Whether a text has no blank at either end (the test for printable ASCII ends; trim otherwise). */
+function trimmed(v: string): boolean {
+  const first = v.charCodeAt(0);
+  const last = v.charCodeAt(v.length - 1);
+  return first > 0x20 && first < 0x7f && last > 0x20 && last < 0x7f;
+}
+
+// A directory's texts are nearly always trimmed already: the character test above costs less
+// than the trim call it spares, and every item of a directory has eight such fields.
 function trimmedText(v: unknown): string | undefined {
-  return typeof v === 'string' ? v.trim() : undefined;
+  if (typeof v !== 'string') return undefined;
+  return trimmed(v) ? v : v.trim();
 }
 
 function finite(v: unknown): number | undefined {
@@ -28,24 +37,17 @@ function within(v: unknown, limit: number): number | undefined {
 }
 
 const HTTP_PREFIX = /^https?:\/\//i;
-
-/** Length of an "http://" or "https://" prefix (letters in any case), else 0. */
-function httpPrefix(v: string): number {
-  // a test and a character look, no copies: every item of a directory goes through here twice
-  if (!HTTP_PREFIX.test(v)) return 0;
-  return v.charCodeAt(4) === 0x3a ? 7 : 8;
-}
+// an http(s) address with something after the prefix and no blank anywhere
+const WEB_ADDRESS = /^https?:\/\/\S+$/i;
 
 export function isHttpUrl(v: string): boolean {
-  return httpPrefix(v) > 0;
+  return HTTP_PREFIX.test(v);
 }
 
 /** An http(s) address without blanks, trimmed; anything else gives no value. */
 export function normalizeWebsiteUrl(value: unknown): string | undefined {
-  if (typeof value !== 'string') return undefined;
-  const t = value.trim();
-  const prefix = httpPrefix(t);
-  return prefix > 0 && t.length > prefix && !BLANK.test(t) ? t : undefined;
+  const t = trimmedText(value);
+  return t !== undefined && WEB_ADDRESS.test(t) ? t : undefined;
 }
 
 // The form directories write their dates in, every field in range: the date parser accepts it,
@@ -94,8 +96,15 @@ export function countEnabled(items: readonly unknown[]): number {
   return n;
 }
 
+function isCleanList(v: readonly unknown[]): v is string[] {
+  for (const g of v) if (typeof g !== 'string' || g === '' || !trimmed(g)) return false;
+  return true;
+}
+
+/** The non-blank genres, trimmed; a list that is so already is kept as it came (never changed later). */
 function cleanGenres(v: unknown): string[] {
   if (!Array.isArray(v)) return [];
+  if (isCleanList(v)) return v;
   const out: string[] = [];
   for (const g of v) if (typeof g === 'string' && g.trim() !== '') out.push(g.trim());
   return out;
@@ -170,15 +179,14 @@ export function mergeDirectory(
     if (e.streamUrl !== '') byStream.set(e.streamUrl, e);
   }
   const built: RadioEntry[] = [];
-  const builtIds = new Set<string>();
+  const builtIds = new TextSet(items.length);
   for (const item of items) {
     if (!isRecord(item) || !playerEnabled(item)) continue;
     const { id, name, streamUrl } = item;
     if (!nonEmptyText(id) || !nonEmptyText(name) || !nonEmptyText(streamUrl) || !isHttpUrl(streamUrl)) continue;
-    if (builtIds.has(id)) continue; // a repeated id keeps its first item: one card, one favourite mark per id
+    if (!builtIds.add(id)) continue; // a repeated id keeps its first item: one card, one favourite mark per id
     const previous = byId.get(id) ?? byStream.get(streamUrl) ?? adopted.get(id);
     built.push(entryFromItem(item, previous));
-    builtIds.add(id);
   }
   const locals = current.filter((e) => e.source === 'local' && !builtIds.has(e.id));
   return built.concat(locals);
