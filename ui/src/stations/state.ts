@@ -10,7 +10,8 @@ export const DEFAULT_SELECTED = 'sds-rs';
 
 /** The catalogue (from its own storage), the current station and the list's search and order. */
 export function stationsState({ store, apiBase, catalogueStorage, view }: StateInputs) {
-  const catalogue = signal<RadioEntry[]>(readCatalogue(parseStoredJson(catalogueStorage.text, null), builtinStations(apiBase)));
+  const stored = parseStoredJson(catalogueStorage.text, null);
+  const catalogue = signal<RadioEntry[]>(readCatalogue(stored, builtinStations(apiBase), catalogueStorage.favorites));
   const selectedId = signal<string>(readText(KEYS.selected, store) ?? DEFAULT_SELECTED);
   const search = signal('');
   const regionFilter = signal('');
