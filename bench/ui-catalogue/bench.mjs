@@ -193,7 +193,12 @@ try {
   };
   const heapBefore = await heapUsed();
 
-  // 1. merge
+  // 1. the automatic sync fills the list; the timings below wait for it, so that its worker
+  // does not share the cores with only some of their runs
+  const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
+  await page.waitForFunction((n) => document.querySelector('.station-count')?.textContent === `${n} estações`, enabled, { timeout: 60000 });
+
+  // 2. merge
   const merge = await page.evaluate(async (url) => {
     const { mergeDirectory } = await import('/bench-src/directory.js');
     const { builtinStations } = await import('/bench-src/builtin.js');
@@ -212,7 +217,7 @@ try {
   }, origin + '/api/v1/radios');
   line(`directory merge (${N} items)`, ms(median(merge.ours)), ms(median(merge.floor)) + ' (plain copy)');
 
-  // 1b. the open directory: fetched, read within its bounds and mapped, then merged with the
+  // 2b. the open directory: fetched, read within its bounds and mapped, then merged with the
   // built-in stations found in it (a first sync)
   const open = await page.evaluate(async (url) => {
     const { readJson, MAX_DIRECTORY_BYTES, DIRECTORY_TIMEOUT_MS } = await import('/bench-src/directoryFetch.js');
@@ -243,10 +248,6 @@ try {
   }, origin + '/json/stations/bycountrycodeexact/BR?hidebroken=true');
   line(`open directory fetched and mapped (${N})`, ms(median(open.ours)), ms(median(open.floor)) + ' (fetch and JSON parse)');
   line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(open.copy)) + ' (plain copy of these)');
-
-  // 2. the automatic sync fills the list
-  const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
-  await page.waitForFunction((n) => document.querySelector('.station-count')?.textContent === `${n} estações`, enabled, { timeout: 60000 });
 
   // 3. keystrokes
   const keys = await page.evaluate(async () => {
