@@ -16,12 +16,13 @@ export function startPersistence(s: AppState, store: TextStore | undefined): () 
   const disposers = [
     effect(() => {
       const catalogue = s.catalogue.value;
-      const storage = s.catalogueStorage;
-      const favoritesOnly = before !== null && onlyFavoritesChanged(before, catalogue);
+      const previous = before;
       before = catalogue;
       if (isWrittenElsewhere(catalogue)) return;
-      if (favoritesOnly && storage.writeFavorites) storage.writeFavorites(favoriteIds(catalogue), () => JSON.stringify(catalogue));
-      else storage.write(JSON.stringify(catalogue));
+      const storage = s.catalogueStorage;
+      if (storage.writeFavorites && previous !== null && onlyFavoritesChanged(previous, catalogue)) {
+        storage.writeFavorites(favoriteIds(catalogue), () => JSON.stringify(catalogue));
+      } else storage.write(JSON.stringify(catalogue));
     }),
     effect(() => {
       writeJson(KEYS.schedules, s.schedules.value, store);
