@@ -96,7 +96,7 @@ const bodies = {
 let which = 'normal';
 
 // The UI's own modules, compiled one by one, so the page can time them beside their floors.
-const MODULES = ['brazil', 'builtin', 'builtinMatch', 'directory', 'directoryFetch', 'frequency', 'openDirectory', 'textSet'];
+const MODULES = ['brazil', 'builtin', 'builtinMatch', 'directory', 'directoryFetch', 'frequency', 'openDirectory'];
 const modules = {};
 for (const name of MODULES) {
   const source = await readFile(join(root, `ui/src/stations/${name}.ts`), 'utf8');
@@ -139,7 +139,8 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  // gc() lets each timed run below start from a collected heap
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--js-flags=--expose-gc'],
 });
 
 /**
@@ -198,24 +199,30 @@ try {
   const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
   await page.waitForFunction((n) => document.querySelector('.station-count')?.textContent === `${n} estações`, enabled, { timeout: 60000 });
 
-  // 2. merge
+  // 2. merge. Each timed run starts from a collected heap: run back to back, the merge and the
+  // copy each paid in turn for collecting the garbage the other left. The first run is apart:
+  // it is what a sync pays (its worker merges once, its code not yet compiled), and taken into
+  // one median with the compiled runs it made the figure jump between the two.
   const merge = await page.evaluate(async (url) => {
     const { mergeDirectory } = await import('/bench-src/directory.js');
     const { builtinStations } = await import('/bench-src/builtin.js');
     const items = (await (await fetch(url)).json()).items;
     const current = builtinStations('');
     const ours = [], floor = [];
-    for (let i = 0; i < 7; i++) {
+    for (let i = 0; i < 11; i++) {
+      globalThis.gc();
       let t = performance.now();
       mergeDirectory(current, items);
       ours.push(performance.now() - t);
+      globalThis.gc();
       t = performance.now();
       items.map((it) => ({ ...it }));
       floor.push(performance.now() - t);
     }
     return { ours, floor };
   }, origin + '/api/v1/radios');
-  line(`directory merge (${N} items)`, ms(median(merge.ours)), ms(median(merge.floor)) + ' (plain copy)');
+  const firstAndLater = (runs) => `${ms(runs[0])} / ${ms(median(runs.slice(1)))}`;
+  line(`directory merge (${N} items), first / later`, firstAndLater(merge.ours), firstAndLater(merge.floor) + ' (plain copy)');
 
   // 2b. the open directory: fetched, read within its bounds and mapped, then merged with the
   // built-in stations found in it (a first sync)
@@ -237,9 +244,11 @@ try {
       await (await fetch(url)).json();
       floor.push(performance.now() - t);
       const current = builtinStations('');
+      globalThis.gc();
       t = performance.now();
       mergeDirectory(current, items, matchBuiltins(current, items));
       merge.push(performance.now() - t);
+      globalThis.gc();
       t = performance.now();
       items.map((it) => ({ ...it }));
       copy.push(performance.now() - t);

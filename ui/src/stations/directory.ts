@@ -1,4 +1,3 @@
-import { TextSet } from './textSet';
 import type { RadioEntry } from './types';
 
 // Turning the station directory's answer into catalogue entries. Everything here is pure so the
@@ -13,18 +12,8 @@ function isRecord(v: unknown): v is Json {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
-/** Whether a text has no blank at either end (the test for printable ASCII ends; trim otherwise). */
-function trimmed(v: string): boolean {
-  const first = v.charCodeAt(0);
-  const last = v.charCodeAt(v.length - 1);
-  return first > 0x20 && first < 0x7f && last > 0x20 && last < 0x7f;
-}
-
-// A directory's texts are nearly always trimmed already: the character test above costs less
-// than the trim call it spares, and every item of a directory has eight such fields.
 function trimmedText(v: unknown): string | undefined {
-  if (typeof v !== 'string') return undefined;
-  return trimmed(v) ? v : v.trim();
+  return typeof v === 'string' ? v.trim() : undefined;
 }
 
 function finite(v: unknown): number | undefined {
@@ -97,7 +86,7 @@ export function countEnabled(items: readonly unknown[]): number {
 }
 
 function isCleanList(v: readonly unknown[]): v is string[] {
-  for (const g of v) if (typeof g !== 'string' || g === '' || !trimmed(g)) return false;
+  for (const g of v) if (typeof g !== 'string' || g === '' || g.trim() !== g) return false;
   return true;
 }
 
@@ -179,14 +168,15 @@ export function mergeDirectory(
     if (e.streamUrl !== '') byStream.set(e.streamUrl, e);
   }
   const built: RadioEntry[] = [];
-  const builtIds = new TextSet(items.length);
+  const builtIds = new Set<string>();
   for (const item of items) {
     if (!isRecord(item) || !playerEnabled(item)) continue;
     const { id, name, streamUrl } = item;
     if (!nonEmptyText(id) || !nonEmptyText(name) || !nonEmptyText(streamUrl) || !isHttpUrl(streamUrl)) continue;
-    if (!builtIds.add(id)) continue; // a repeated id keeps its first item: one card, one favourite mark per id
+    if (builtIds.has(id)) continue; // a repeated id keeps its first item: one card, one favourite mark per id
     const previous = byId.get(id) ?? byStream.get(streamUrl) ?? adopted.get(id);
     built.push(entryFromItem(item, previous));
+    builtIds.add(id);
   }
   const locals = current.filter((e) => e.source === 'local' && !builtIds.has(e.id));
   return built.concat(locals);
