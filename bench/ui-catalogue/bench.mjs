@@ -258,7 +258,8 @@ try {
   line(`open directory fetched and mapped (${N})`, ms(median(open.ours)), ms(median(open.floor)) + ' (fetch and JSON parse)');
   line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(open.copy)) + ' (plain copy of these)');
 
-  // 3. keystrokes
+  // 3. keystrokes, the garbage of the timings above collected first: it is the benchmark's
+  await cdp.send('HeapProfiler.collectGarbage');
   const keys = await page.evaluate(async () => {
     const flush = async () => {
       for (let i = 0; i < 4; i++) await Promise.resolve();
