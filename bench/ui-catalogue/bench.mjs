@@ -139,8 +139,8 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--enable-precise-memory-info', '--js-flags=--expose-gc'],
+  // gc() lets each timed run below start from a collected heap
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--js-flags=--expose-gc'],
 });
 
 /**
@@ -184,28 +184,47 @@ function line(label, ours, floor) {
 try {
   console.log(`station catalogue, ${N} directory stations, Chromium ${browser.version()}`);
   const { context, page } = await openApp();
-  const heapBefore = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
+  // The heap is read after the inspector's full collection, which runs several passes: a single
+  // gc() leaves what only dies on the next pass (the sync's worker messages, held by their
+  // events), and that remainder came and went between runs.
+  const cdp = await context.newCDPSession(page);
+  const heapUsed = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  };
+  const heapBefore = await heapUsed();
 
-  // 1. merge
+  // 1. the automatic sync fills the list; the timings below wait for it, so that its worker
+  // does not share the cores with only some of their runs
+  const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
+  await page.waitForFunction((n) => document.querySelector('.station-count')?.textContent === `${n} estações`, enabled, { timeout: 60000 });
+
+  // 2. merge. Each timed run starts from a collected heap: run back to back, the merge and the
+  // copy each paid in turn for collecting the garbage the other left. The first run is apart:
+  // it is what a sync pays (its worker merges once, its code not yet compiled), and taken into
+  // one median with the compiled runs it made the figure jump between the two.
   const merge = await page.evaluate(async (url) => {
     const { mergeDirectory } = await import('/bench-src/directory.js');
     const { builtinStations } = await import('/bench-src/builtin.js');
     const items = (await (await fetch(url)).json()).items;
     const current = builtinStations('');
     const ours = [], floor = [];
-    for (let i = 0; i < 7; i++) {
+    for (let i = 0; i < 11; i++) {
+      globalThis.gc();
       let t = performance.now();
       mergeDirectory(current, items);
       ours.push(performance.now() - t);
+      globalThis.gc();
       t = performance.now();
       items.map((it) => ({ ...it }));
       floor.push(performance.now() - t);
     }
     return { ours, floor };
   }, origin + '/api/v1/radios');
-  line(`directory merge (${N} items)`, ms(median(merge.ours)), ms(median(merge.floor)) + ' (plain copy)');
+  const firstAndLater = (runs) => `${ms(runs[0])} / ${ms(median(runs.slice(1)))}`;
+  line(`directory merge (${N} items), first / later`, firstAndLater(merge.ours), firstAndLater(merge.floor) + ' (plain copy)');
 
-  // 1b. the open directory: fetched, read within its bounds and mapped, then merged with the
+  // 2b. the open directory: fetched, read within its bounds and mapped, then merged with the
   // built-in stations found in it (a first sync)
   const open = await page.evaluate(async (url) => {
     const { readJson, MAX_DIRECTORY_BYTES, DIRECTORY_TIMEOUT_MS } = await import('/bench-src/directoryFetch.js');
@@ -214,7 +233,7 @@ try {
     const { mergeDirectory } = await import('/bench-src/directory.js');
     const { builtinStations } = await import('/bench-src/builtin.js');
     const limits = { maxBytes: MAX_DIRECTORY_BYTES, timeoutMs: DIRECTORY_TIMEOUT_MS };
-    const ours = [], floor = [], merge = [];
+    const ours = [], floor = [], merge = [], copy = [];
     let kept = 0;
     for (let i = 0; i < 7; i++) {
       let t = performance.now();
@@ -225,20 +244,22 @@ try {
       await (await fetch(url)).json();
       floor.push(performance.now() - t);
       const current = builtinStations('');
+      globalThis.gc();
       t = performance.now();
       mergeDirectory(current, items, matchBuiltins(current, items));
       merge.push(performance.now() - t);
+      globalThis.gc();
+      t = performance.now();
+      items.map((it) => ({ ...it }));
+      copy.push(performance.now() - t);
     }
-    return { ours, floor, merge, kept };
+    return { ours, floor, merge, copy, kept };
   }, origin + '/json/stations/bycountrycodeexact/BR?hidebroken=true');
   line(`open directory fetched and mapped (${N})`, ms(median(open.ours)), ms(median(open.floor)) + ' (fetch and JSON parse)');
-  line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(merge.floor)) + ' (plain copy, above)');
+  line(`first open sync merge (${open.kept} kept)`, ms(median(open.merge)), ms(median(open.copy)) + ' (plain copy of these)');
 
-  // 2. the automatic sync fills the list
-  const enabled = JSON.parse(bodies.normal).items.filter((it) => it.playerEnabled).length;
-  await page.waitForFunction((n) => document.querySelector('.station-count')?.textContent === `${n} estações`, enabled, { timeout: 60000 });
-
-  // 3. keystrokes
+  // 3. keystrokes, the garbage of the timings above collected first: it is the benchmark's
+  await cdp.send('HeapProfiler.collectGarbage');
   const keys = await page.evaluate(async () => {
     const flush = async () => {
       for (let i = 0; i < 4; i++) await Promise.resolve();
@@ -302,7 +323,7 @@ try {
   line('sort change: newest / frequency / name', `${ms(sorts.newest)} / ${ms(sorts.frequency)} / ${ms(sorts.name)}`, ms(sorts.floor) + ' (default sort of names)');
 
   // 5. heap
-  const heapAfter = await page.evaluate(() => (globalThis.gc?.(), performance.memory.usedJSHeapSize));
+  const heapAfter = await heapUsed();
   line(`JS heap with ${enabled} stations`, mb(heapAfter), mb(heapBefore) + ' (19 built-in stations)');
 
   // 6. the clock must leave the grid alone

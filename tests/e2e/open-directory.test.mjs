@@ -125,20 +125,28 @@ test('10,000 stations: the catalogue and a favourite survive a reload, and no sy
     assert.equal(await count(page), '10000 estações');
     const first = page.locator('.station-card').first();
     const id = await first.getAttribute('data-station-id');
+    // a favourite is stored as the favourite ids beside the catalogue; wait for them to land
+    const favoritesStored = (marked) =>
+      page.waitForFunction(async ({ favId, marked }) => {
+        const db = await new Promise((r) => { const q = indexedDB.open('ondalume'); q.onsuccess = () => r(q.result); });
+        const ids = await new Promise((r) => { const q = db.transaction('catalogue').objectStore('catalogue').get('ondalume.favorites.v1'); q.onsuccess = () => r(q.result); });
+        db.close();
+        return Array.isArray(ids) && ids.includes(favId) === marked;
+      }, { favId: id, marked }, { polling: 200, timeout: 20_000 });
     await first.locator('.fav').click();
-    // the catalogue is written whole after the change; wait for it to land before leaving
-    await page.waitForFunction(async (favId) => {
-      const db = await new Promise((r) => { const q = indexedDB.open('ondalume'); q.onsuccess = () => r(q.result); });
-      const text = await new Promise((r) => { const q = db.transaction('catalogue').objectStore('catalogue').get('ondalume.radios.v1'); q.onsuccess = () => r(q.result); });
-      db.close();
-      return typeof text === 'string' && JSON.parse(text).some((e) => e.id === favId && e.favorite === true);
-    }, id, { polling: 200, timeout: 20_000 });
+    await favoritesStored(true);
     const asked = directory.stationRequests().length;
     await page.reload();
     await page.waitForSelector('.station-card');
     assert.equal(await count(page), '10000 estações');
     assert.equal(await page.locator('.nav-btn', { hasText: 'Favoritos' }).locator('.nav-badge').textContent(), '1');
     assert.equal(await page.locator(`.station-card[data-station-id="${id}"] .fav`).getAttribute('aria-pressed'), 'true');
+    // unmarked after the reload, it stays unmarked though the catalogue text still says favourite
+    await page.locator(`.station-card[data-station-id="${id}"] .fav`).click();
+    await favoritesStored(false);
+    await page.reload();
+    await page.waitForSelector('.station-card');
+    assert.equal(await page.locator(`.station-card[data-station-id="${id}"] .fav`).getAttribute('aria-pressed'), 'false');
     // past the automatic sync's 650 ms: nothing asked, since the last sync is recent
     await page.waitForTimeout(1500);
     assert.equal(directory.stationRequests().length, asked);

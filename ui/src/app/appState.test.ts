@@ -95,3 +95,20 @@ describe('stored values', () => {
     expect(s.favoriteCount.value).toBe(0);
   });
 });
+
+describe('the sorted list after the catalogue changes', () => {
+  const entry = (id: string, name: string) => ({ id, name, streamUrl: `http://${id}`, city: '', state: '', category: '', logo: '', notes: '', favorite: false, source: 'site' });
+
+  it('a favourite marked keeps the order and shows the marked entry; a renamed station is sorted again', () => {
+    const { s } = boot({ [KEYS.radios]: JSON.stringify([entry('b', 'Bravo'), entry('a', 'Alfa'), entry('c', 'Charlie')]) });
+    expect(s.visible.value.map((e) => e.name)).toEqual(['Alfa', 'Bravo', 'Charlie']);
+    s.catalogue.value = s.catalogue.value.map((e) => (e.id === 'b' ? { ...e, favorite: true } : e));
+    expect(s.visible.value.map((e) => [e.name, e.favorite])).toEqual([['Alfa', false], ['Bravo', true], ['Charlie', false]]);
+    expect(s.visible.value[1]).toBe(s.catalogue.value[0]);
+    s.catalogue.value = s.catalogue.value.map((e) => (e.id === 'a' ? { ...e, name: 'Zulu' } : e));
+    expect(s.visible.value.map((e) => e.name)).toEqual(['Bravo', 'Charlie', 'Zulu']);
+    s.sort.value = 'newest';
+    s.catalogue.value = s.catalogue.value.map((e) => (e.id === 'c' ? { ...e, favorite: true } : e));
+    expect(s.visible.value.map((e) => [e.name, e.favorite])).toEqual([['Bravo', true], ['Charlie', true], ['Zulu', false]]);
+  });
+});

@@ -5,12 +5,24 @@ import { KEYS, removeKey, writeText, type TextStore } from './storage';
 // the same compact JSON text as before. A catalogue found in local storage (an older version's)
 // moves over at start and leaves local storage. Where IndexedDB cannot be opened the catalogue
 // stays in local storage, as it always was.
+//
+// A favourite marked or unmarked changes one field of one entry: rather than write the whole
+// catalogue again, the favourite ids are stored on their own beside it. Every whole write
+// removes them in the same transaction, so they always belong to the catalogue stored, and a
+// catalogue without them (an older version's) keeps the marks its entries carry.
 
 export interface CatalogueStorage {
   /** The stored catalogue's text as this start found it, or null when there is none. */
   readonly text: string | null;
+  /** The favourite ids stored beside it, which replace its entries' marks; null when none. */
+  readonly favorites?: readonly string[] | null;
   /** Stores the whole catalogue; writes land in the order they were made. */
   write(text: string): void;
+  /**
+   * Where the store keeps favourites on their own: stores the favourite ids alone, unless the
+   * write before failed (the catalogue stored is then an older one): then `text` whole.
+   */
+  readonly writeFavorites?: (ids: readonly string[], text: () => string) => void;
   /** Whether the latest write is stored, once it has landed. */
   saved(): Promise<boolean>;
   /**
@@ -56,11 +68,12 @@ function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
   return requestResult(request);
 }
 
-function put(db: IDBDatabase, text: string): Promise<boolean> {
+/** One write transaction: whether it landed. */
+function change(db: IDBDatabase, writes: (store: IDBObjectStore) => void): Promise<boolean> {
   return new Promise((resolve) => {
     try {
       const tx = db.transaction(OBJECT_STORE, 'readwrite');
-      tx.objectStore(OBJECT_STORE).put(text, KEYS.radios);
+      writes(tx.objectStore(OBJECT_STORE));
       tx.oncomplete = () => resolve(true);
       tx.onerror = tx.onabort = () => resolve(false);
     } catch {
@@ -69,9 +82,26 @@ function put(db: IDBDatabase, text: string): Promise<boolean> {
   });
 }
 
-async function read(db: IDBDatabase): Promise<string | null> {
-  const value: unknown = await requestResult(db.transaction(OBJECT_STORE, 'readonly').objectStore(OBJECT_STORE).get(KEYS.radios));
-  return typeof value === 'string' ? value : null;
+/** The whole catalogue, the favourites stored apart going with the catalogue they belonged to. */
+function put(db: IDBDatabase, text: string): Promise<boolean> {
+  return change(db, (store) => {
+    store.put(text, KEYS.radios);
+    store.delete(KEYS.favorites);
+  });
+}
+
+function putFavorites(db: IDBDatabase, ids: readonly string[]): Promise<boolean> {
+  return change(db, (store) => store.put([...ids], KEYS.favorites));
+}
+
+function textList(value: unknown): string[] | null {
+  return Array.isArray(value) && value.every((id) => typeof id === 'string') ? value : null;
+}
+
+async function read(db: IDBDatabase): Promise<{ text: string | null; favorites: string[] | null }> {
+  const store = db.transaction(OBJECT_STORE, 'readonly').objectStore(OBJECT_STORE);
+  const [text, favorites] = await Promise.all([requestResult<unknown>(store.get(KEYS.radios)), requestResult<unknown>(store.get(KEYS.favorites))]);
+  return { text: typeof text === 'string' ? text : null, favorites: textList(favorites) };
 }
 
 /**
@@ -80,10 +110,10 @@ async function read(db: IDBDatabase): Promise<string | null> {
  */
 export async function openCatalogueStorage(local: TextStore | undefined, factory = globalThis.indexedDB): Promise<CatalogueStorage> {
   let db: IDBDatabase;
-  let text: string | null;
+  let stored: Awaited<ReturnType<typeof read>>;
   try {
     db = await openDatabase(factory);
-    text = await read(db);
+    stored = await read(db);
   } catch {
     return textCatalogueStorage(local);
   }
@@ -97,16 +127,19 @@ export async function openCatalogueStorage(local: TextStore | undefined, factory
       db.close();
       return textCatalogueStorage(local);
     }
-    text = legacy;
+    stored = { text: legacy, favorites: null };
     removeKey(KEYS.radios, local);
   }
   // Writes start in turn, each once the one before has landed: a worker's write and the page's
   // go through different connections, which IndexedDB does not order.
   let last = Promise.resolve(true);
   return {
-    text,
+    ...stored,
     write(value) {
       last = last.then(() => put(db, value));
+    },
+    writeFavorites(ids, text) {
+      last = last.then((landed) => (landed ? putFavorites(db, ids) : put(db, text())));
     },
     saved: () => last,
     writtenElsewhere(write, fallback) {

@@ -3,6 +3,8 @@
 
 export const KEYS = {
   radios: 'ondalume.radios.v1',
+  /** in the catalogue's own store: favourite ids marked since the catalogue was last written */
+  favorites: 'ondalume.favorites.v1',
   radiosLastSync: 'ondalume.radios-last-sync.v1',
   selected: 'ondalume.selected',
   settings: 'ondalume.settings.v1',

@@ -37,13 +37,15 @@ function holdsPhrase(nameWords: readonly string[], phrase: readonly string[]): b
 
 /**
  * A directory station as the matching sees it. Its folded name without blanks is a quick test
- * that most stations fail; the words are split only for the few that pass.
+ * that most stations fail; the words are split only for the few that pass. Both are made on
+ * first use: a station of a state no built-in station is in never needs them.
  */
 class Candidate {
   private split: string[] | undefined;
-  readonly compact: string;
-  constructor(readonly item: OpenDirectoryItem) {
-    this.compact = fold(item.name).replaceAll(' ', '');
+  private folded: string | undefined;
+  constructor(readonly item: OpenDirectoryItem) {}
+  get compact(): string {
+    return (this.folded ??= fold(this.item.name).replaceAll(' ', ''));
   }
   get nameWords(): string[] {
     return (this.split ??= words(this.item.name));
@@ -52,11 +54,11 @@ class Candidate {
 
 function score(builtin: RadioEntry, groups: string[][], city: string[], c: Candidate): number | undefined {
   // "BR" is a national station: any state. Otherwise the state must agree, and a station of
-  // unknown state must at least name the city.
+  // unknown state must at least name the city. The state, a plain comparison, goes first.
   const anyState = builtin.state === 'BR';
   const stateKnown = c.item.state !== '';
-  if (!groups.every((group) => group.some((w) => c.compact.includes(w)))) return undefined;
   if (!anyState && stateKnown && c.item.state !== builtin.state) return undefined;
+  if (!groups.every((group) => group.some((w) => c.compact.includes(w)))) return undefined;
   if (!groups.every((group) => group.some((w) => holds(c.nameWords, w)))) return undefined;
   const inCity = holdsPhrase(c.nameWords, city);
   if (!anyState && !stateKnown && !inCity) return undefined;

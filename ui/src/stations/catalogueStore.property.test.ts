@@ -7,7 +7,7 @@ import { formatLocation } from './location';
 import { filterStations, genreOptions, regionOptions, sortStations } from './search';
 import type { RadioEntry } from './types';
 import { almostList, anyValue, oddValue, parsed, shortText } from '../state/arbitraries.test-support';
-import { currentStationOf, readCatalogue } from './catalogueStore';
+import { currentStationOf, favoriteIds, onlyFavoritesChanged, readCatalogue } from './catalogueStore';
 
 const BUILTIN: RadioEntry[] = [
   { id: 'sds-rs', name: 'Rádio SDS RS', city: '', state: 'RS', category: 'Regional', logo: '', streamUrl: 'https://s/sds', notes: '', favorite: true, source: 'site' },
@@ -54,6 +54,42 @@ describe('loading the stored catalogue', () => {
       ['a', true, 'local'],
       ['c', true, 'local'],
     ]);
+  });
+});
+
+describe('favourites stored apart from the catalogue', () => {
+  const catalogue = fc.uniqueArray(validEntry, { selector: (e) => e.id, maxLength: 15 }).map((list) => readCatalogue(parsed(list), BUILTIN));
+
+  it('the catalogue stored before, read with the favourite ids after, gives the catalogue after', () => {
+    fc.assert(
+      fc.property(catalogue, fc.array(fc.nat()), (before, flips) => {
+        let after = before;
+        for (const n of flips.slice(0, before.length)) {
+          const id = before[n % before.length].id;
+          after = after.map((e) => (e.id === id ? { ...e, favorite: !e.favorite } : e));
+        }
+        expect(onlyFavoritesChanged(before, after)).toBe(true);
+        expect(readCatalogue(parsed(before), BUILTIN, favoriteIds(after))).toEqual(after);
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  const a = readCatalogue([{ id: 'a', name: 'A', streamUrl: 'http://a', favorite: false }, { id: 'b', name: 'B', streamUrl: 'http://b', notes: 'x' }], BUILTIN);
+  it.each<[string, RadioEntry[]]>([
+    ['a renamed station', [{ ...a[0], name: 'A2', favorite: true }, a[1]]],
+    ['notes changed beside the mark', [a[0], { ...a[1], notes: 'y', favorite: true }]],
+    ['a field added', [{ ...a[0], country: 'Brasil' }, a[1]]],
+    ['a station added', [...a, { ...a[0], id: 'c' }]],
+    ['the order changed', [a[1], a[0]]],
+  ])('anything else is a whole change: %s', (_, after) => {
+    expect(onlyFavoritesChanged(a, after)).toBe(false);
+  });
+
+  it('an older catalogue without favourite ids keeps the marks its entries carry; stored ids override them', () => {
+    const stored = [{ id: 'a', name: 'A', streamUrl: 'http://a', favorite: true }, { id: 'b', name: 'B', streamUrl: 'http://b' }];
+    expect(readCatalogue(stored, BUILTIN).map((e) => e.favorite)).toEqual([true, false]);
+    expect(readCatalogue(stored, BUILTIN, ['b', 'gone']).map((e) => e.favorite)).toEqual([false, true]);
   });
 });
 

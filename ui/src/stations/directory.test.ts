@@ -124,6 +124,19 @@ describe('mergeDirectory', () => {
     expect('updatedAt' in entry).toBe(false);
   });
 
+  it('trims blanks of any kind at the ends of texts and genres, keeping a clean genre list as it came', () => {
+    const clean = ['Pop', 'MPB'];
+    const [spaced, kept] = mergeDirectory(
+      [],
+      [
+        item({ city: '\u00a0São Paulo\u2003', region: '\tSudeste\n', genres: ['Pop\u00a0', '\u3000', 'Forró'], dialLabel: 'FM 94,3 ' }),
+        item({ id: 'dir-2', city: 'Goiânia', genres: clean }),
+      ],
+    );
+    expect(spaced).toMatchObject({ city: 'São Paulo', region: 'Sudeste', genres: ['Pop', 'Forró'], category: 'Pop · Forró', dialLabel: 'FM 94,3' });
+    expect(kept).toMatchObject({ city: 'Goiânia', genres: clean, category: 'Pop · MPB' });
+  });
+
   it('keeps a name with markup as plain text', () => {
     const [entry] = mergeDirectory([], [item({ name: '<img src=x onerror=alert(1)>' })]);
     expect(entry.name).toBe('<img src=x onerror=alert(1)>');
@@ -145,6 +158,8 @@ describe('normalizeWebsiteUrl', () => {
     ['HTTP://Radio.example', 'HTTP://Radio.example'],
     ['https://', undefined],
     ['https://radio example', undefined],
+    ['https://radio.example/\u00a0ao vivo', undefined],
+    ['\u00a0https://radio.example/\u2003', 'https://radio.example/'],
     ['ftp://radio.example', undefined],
     ['javascript:alert(1)', undefined],
     ['radio.example', undefined],

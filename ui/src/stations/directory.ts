@@ -6,8 +6,6 @@ import type { RadioEntry } from './types';
 export const NEW_STATION_WINDOW_MS = 604_800_000; // 7 days
 export const SYNC_INTERVAL_MS = 86_400_000; // 24 hours
 
-const BLANK = /\s/;
-
 type Json = Record<string, unknown>;
 
 function isRecord(v: unknown): v is Json {
@@ -28,24 +26,17 @@ function within(v: unknown, limit: number): number | undefined {
 }
 
 const HTTP_PREFIX = /^https?:\/\//i;
-
-/** Length of an "http://" or "https://" prefix (letters in any case), else 0. */
-function httpPrefix(v: string): number {
-  // a test and a character look, no copies: every item of a directory goes through here twice
-  if (!HTTP_PREFIX.test(v)) return 0;
-  return v.charCodeAt(4) === 0x3a ? 7 : 8;
-}
+// an http(s) address with something after the prefix and no blank anywhere
+const WEB_ADDRESS = /^https?:\/\/\S+$/i;
 
 export function isHttpUrl(v: string): boolean {
-  return httpPrefix(v) > 0;
+  return HTTP_PREFIX.test(v);
 }
 
 /** An http(s) address without blanks, trimmed; anything else gives no value. */
 export function normalizeWebsiteUrl(value: unknown): string | undefined {
-  if (typeof value !== 'string') return undefined;
-  const t = value.trim();
-  const prefix = httpPrefix(t);
-  return prefix > 0 && t.length > prefix && !BLANK.test(t) ? t : undefined;
+  const t = trimmedText(value);
+  return t !== undefined && WEB_ADDRESS.test(t) ? t : undefined;
 }
 
 // The form directories write their dates in, every field in range: the date parser accepts it,
@@ -94,8 +85,15 @@ export function countEnabled(items: readonly unknown[]): number {
   return n;
 }
 
+function isCleanList(v: readonly unknown[]): v is string[] {
+  for (const g of v) if (typeof g !== 'string' || g === '' || g.trim() !== g) return false;
+  return true;
+}
+
+/** The non-blank genres, trimmed; a list that is so already is kept as it came (never changed later). */
 function cleanGenres(v: unknown): string[] {
   if (!Array.isArray(v)) return [];
+  if (isCleanList(v)) return v;
   const out: string[] = [];
   for (const g of v) if (typeof g === 'string' && g.trim() !== '') out.push(g.trim());
   return out;

@@ -128,6 +128,15 @@ export function rememberNameOrder(catalogue: readonly RadioEntry[], order: Uint3
   orders.set(catalogue, order);
 }
 
+/**
+ * Gives `next` the name order of `previous` where it is known: for catalogues whose names are
+ * the same, in the same order (a favourite marked), collating them again would give it anyway.
+ */
+export function shareNameOrder(previous: readonly RadioEntry[], next: readonly RadioEntry[]): void {
+  const order = orders.get(previous);
+  if (order !== undefined && !orders.has(next)) orders.set(next, order);
+}
+
 /** Indexes of the catalogue's entries in name order; computed once per catalogue. */
 function nameOrderOf(catalogue: readonly RadioEntry[]): Uint32Array {
   let order = orders.get(catalogue);

@@ -2,15 +2,16 @@ import { computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { StateInputs } from '../core/context';
 import { KEYS, parseStoredJson, readText } from '../state/storage';
 import { builtinStations } from './builtin';
-import { currentStationOf, readCatalogue } from './catalogueStore';
-import { genreOptions, regionOptions, sortStations, stationFilter } from './search';
+import { currentStationOf, onlyFavoritesChanged, readCatalogue } from './catalogueStore';
+import { genreOptions, regionOptions, shareNameOrder, sortStations, stationFilter } from './search';
 import type { RadioEntry, SortOrder } from './types';
 
 export const DEFAULT_SELECTED = 'sds-rs';
 
 /** The catalogue (from its own storage), the current station and the list's search and order. */
 export function stationsState({ store, apiBase, catalogueStorage, view }: StateInputs) {
-  const catalogue = signal<RadioEntry[]>(readCatalogue(parseStoredJson(catalogueStorage.text, null), builtinStations(apiBase)));
+  const stored = parseStoredJson(catalogueStorage.text, null);
+  const catalogue = signal<RadioEntry[]>(readCatalogue(stored, builtinStations(apiBase), catalogueStorage.favorites));
   const selectedId = signal<string>(readText(KEYS.selected, store) ?? DEFAULT_SELECTED);
   const search = signal('');
   const regionFilter = signal('');
@@ -19,8 +20,15 @@ export function stationsState({ store, apiBase, catalogueStorage, view }: StateI
 
   const favoritesOnly = computed(() => view.value === 'favorites');
   // Sorting is the costly part and depends only on the catalogue and the order, so a keystroke
-  // in the search box only filters the sorted list.
-  const sorted = computed(() => sortStations(catalogue.value, sort.value));
+  // in the search box only filters the sorted list. A favourite marked gives a new catalogue
+  // with the same names: it keeps the name order of the one before.
+  let sortedFrom: readonly RadioEntry[] | null = null;
+  const sorted = computed(() => {
+    const list = catalogue.value;
+    if (sortedFrom !== null && sortedFrom !== list && onlyFavoritesChanged(sortedFrom, list)) shareNameOrder(sortedFrom, list);
+    sortedFrom = list;
+    return sortStations(list, sort.value);
+  });
   const filter = stationFilter();
   const visible = computed(() =>
     filter(sorted.value, {
