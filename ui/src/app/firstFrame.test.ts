@@ -106,14 +106,15 @@ describe('the head script that applies the stored theme before the first paint',
 describe('the head script that starts the bundle', () => {
   const bundle = { tag: 'script', type: 'module', src: './assets/ondalume-1a2b.js' };
 
-  it('runs the bundle once, after the frame that follows the load, and adds nothing before it', () => {
+  it('runs the bundle once, after the second frame that follows the load, and adds nothing before it', () => {
     const head = runHead(null, false, {}, './assets/ondalume-1a2b.js');
     expect(head.added).toEqual([]);
     head.load();
-    expect(head.added).toEqual([]);
+    head.frame();
+    expect(head.timers).toHaveLength(1); // the fallback timer alone
     head.frame();
     expect(head.added).toEqual([]);
-    head.timers.pop()?.(); // the task queued from the animation frame
+    head.timers.pop()?.(); // the task queued from the second animation frame
     expect(head.added).toEqual([bundle]);
     head.timers.forEach((timer) => timer()); // the fallback timer finds it started
     expect(head.added).toEqual([bundle]);

@@ -38,9 +38,10 @@ export function firstFrameHtml(): string {
  * load has completed, and the frame has too little text to count before its load: a module
  * script in the document, or a preload of it, keeps the load open until it is fetched, so the
  * frame waited for the bundle. And a bundle evaluated right at the load keeps the page busy
- * while that first frame should go to the screen, so it starts one frame later: the next
- * animation frame runs just before that frame is drawn, a task queued from it just after. A
- * hidden page gets no animation frames, so a timer starts the bundle there all the same.
+ * while that first frame should go to the screen, so it waits for the second animation frame
+ * after the load, which WebKit runs once the first frame has gone to the compositor, and then
+ * for a task queued from it. A hidden page gets no animation frames, so a timer starts the
+ * bundle there all the same.
  */
 export function headScript(): string {
   const palettes = JSON.stringify(PALETTES.map((p) => p.id));
@@ -51,5 +52,5 @@ d.setAttribute('data-palette',${palettes}.indexOf(t.colorTheme)>=0?t.colorTheme:
 var s=window.__ONDALUME__;if(s?s.label==='mini':/[?&]mini=1(&|$)/.test(location.search))d.setAttribute('data-window','mini');
 var app=document.currentScript&&document.currentScript.getAttribute('data-app');
 if(app)window.addEventListener('load',function(){var run=function(){if(!app)return;var m=document.createElement('script');m.type='module';m.src=app;app=null;document.head.appendChild(m)};
-requestAnimationFrame(function(){setTimeout(run,0)});setTimeout(run,200)})})();`;
+requestAnimationFrame(function(){requestAnimationFrame(function(){setTimeout(run,0)})});setTimeout(run,250)})})();`;
 }
