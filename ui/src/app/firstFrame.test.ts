@@ -41,6 +41,8 @@ function runHead(
   const attributes: Record<string, string> = {};
   const added: Record<string, string>[] = [];
   const onLoad: (() => void)[] = [];
+  const frames: (() => void)[] = [];
+  const timers: (() => void)[] = [];
   const globals = {
     document: {
       documentElement: { setAttribute: (k: string, v: string) => (attributes[k] = v) },
@@ -55,12 +57,20 @@ function runHead(
       addEventListener: (event: string, listener: () => void) => event === 'load' && onLoad.push(listener),
     },
     location: { search: where.search ?? '' },
+    requestAnimationFrame: (callback: () => void) => frames.push(callback),
+    setTimeout: (callback: () => void) => timers.push(callback),
   };
   // the script is evaluated as the page would run it, with these stand-ins as its globals
   // eslint-disable-next-line @typescript-eslint/no-implied-eval
   const run = new Function(...Object.keys(globals), headScript()) as (...args: unknown[]) => void;
   run(...Object.values(globals));
-  return { attributes, added, load: () => onLoad.forEach((listener) => listener()) };
+  return {
+    attributes,
+    added,
+    timers,
+    load: () => onLoad.forEach((listener) => listener()),
+    frame: () => frames.splice(0).forEach((callback) => callback()),
+  };
 }
 
 describe('the head script that applies the stored theme before the first paint', () => {
@@ -94,11 +104,29 @@ describe('the head script that applies the stored theme before the first paint',
 });
 
 describe('the head script that starts the bundle', () => {
-  it('fetches the bundle at once and runs it only once the document has loaded', () => {
+  const bundle = { tag: 'script', type: 'module', src: './assets/ondalume-1a2b.js' };
+
+  it('runs the bundle once, after the second frame that follows the load, and adds nothing before it', () => {
     const head = runHead(null, false, {}, './assets/ondalume-1a2b.js');
-    expect(head.added).toEqual([{ tag: 'link', rel: 'modulepreload', href: './assets/ondalume-1a2b.js' }]);
+    expect(head.added).toEqual([]);
     head.load();
-    expect(head.added[1]).toEqual({ tag: 'script', type: 'module', src: './assets/ondalume-1a2b.js' });
+    head.frame();
+    expect(head.timers).toHaveLength(1); // the fallback timer alone
+    head.frame();
+    expect(head.added).toEqual([]);
+    head.timers.pop()?.(); // the task queued from the second animation frame
+    expect(head.added).toEqual([bundle]);
+    head.timers.forEach((timer) => timer()); // the fallback timer finds it started
+    expect(head.added).toEqual([bundle]);
+  });
+
+  it('runs the bundle by its timer in a hidden page, which gets no animation frame', () => {
+    const head = runHead(null, false, {}, './assets/ondalume-1a2b.js');
+    head.load();
+    head.timers.forEach((timer) => timer());
+    head.frame();
+    head.timers.forEach((timer) => timer());
+    expect(head.added).toEqual([bundle]);
   });
 
   it('starts nothing when its tag names no bundle', () => {

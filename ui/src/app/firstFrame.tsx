@@ -32,12 +32,16 @@ export function firstFrameHtml(): string {
  * theme.ts applies it later, and marks the mini window (same document), which hides the main
  * frame until its own script draws it. Anything unreadable keeps the default look.
  *
- * It also starts the bundle (the `data-app` address on its own tag): fetched at once, run once
- * the document has loaded. WebKit holds a page's first paint until it looks "visually
- * non-empty" (a few hundred characters of text, or pictures of known size) or its load has
- * completed, and a module script in the document keeps the load open until it has run, so the
- * frame waited for the whole bundle. Run after the load, the bundle no longer stands between
- * the frame and the screen; fetched early, it does not start later for it.
+ * It also starts the bundle (the `data-app` address on its own tag) once the document has
+ * loaded and its first frame is drawn. WebKit holds a page's first paint until it looks
+ * "visually non-empty" (a few hundred characters of text, or pictures of known size) or its
+ * load has completed, and the frame has too little text to count before its load: a module
+ * script in the document, or a preload of it, keeps the load open until it is fetched, so the
+ * frame waited for the bundle. And a bundle evaluated right at the load keeps the page busy
+ * while that first frame should go to the screen, so it waits for the second animation frame
+ * after the load, which WebKit runs once the first frame has gone to the compositor, and then
+ * for a task queued from it. A hidden page gets no animation frames, so a timer starts the
+ * bundle there all the same.
  */
 export function headScript(): string {
   const palettes = JSON.stringify(PALETTES.map((p) => p.id));
@@ -47,6 +51,6 @@ d.setAttribute('data-appearance',dark?'dark':'light');
 d.setAttribute('data-palette',${palettes}.indexOf(t.colorTheme)>=0?t.colorTheme:${JSON.stringify(DEFAULT_THEME.colorTheme)});
 var s=window.__ONDALUME__;if(s?s.label==='mini':/[?&]mini=1(&|$)/.test(location.search))d.setAttribute('data-window','mini');
 var app=document.currentScript&&document.currentScript.getAttribute('data-app');
-if(app){var l=document.createElement('link');l.rel='modulepreload';l.href=app;document.head.appendChild(l);
-window.addEventListener('load',function(){var m=document.createElement('script');m.type='module';m.src=app;document.head.appendChild(m)})}})();`;
+if(app)window.addEventListener('load',function(){var run=function(){if(!app)return;var m=document.createElement('script');m.type='module';m.src=app;app=null;document.head.appendChild(m)};
+requestAnimationFrame(function(){requestAnimationFrame(function(){setTimeout(run,0)})});setTimeout(run,250)})})();`;
 }
