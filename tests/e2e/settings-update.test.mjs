@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { emptyDirectory, useShellSession } from './lib/ondalume.mjs';
+import { emptyDirectory, untilInteractive, useShellSession } from './lib/ondalume.mjs';
 
 const session = useShellSession('ondalume-settings-update-', emptyDirectory);
 
@@ -51,7 +51,7 @@ async function openMain(script) {
   const page = await session.browser.newPage();
   await page.addInitScript(scriptedUpdater, script);
   await page.goto(session.shell.origin + '/');
-  await page.waitForSelector('.app-frame');
+  await untilInteractive(page);
   return page;
 }
 

@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from './lib/browser.mjs';
 import { startJsonServer, startUpdateServer } from './lib/fake_servers.mjs';
-import { startServe, testKeyBinary } from './lib/ondalume.mjs';
+import { startServe, testKeyBinary, untilInteractive } from './lib/ondalume.mjs';
 
 const TEST_KEY = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'updater-test.key');
 const NOTES = 'Gravações mais estáveis e um novo visual.';
@@ -97,7 +97,7 @@ async function startCopy(t, updates) {
   const page = await browser.newPage();
   t.after(() => page.close());
   await page.goto(shell.address);
-  await page.waitForSelector('.app-frame');
+  await untilInteractive(page);
   return { folder, file, shell, page };
 }
 
@@ -144,7 +144,8 @@ test('the automatic check offers the newer version; installing downloads, verifi
   assert.equal(shell.process.exitCode, null);
   assert.equal(newAddress, shell.address, 'the new run keeps the port and the secret');
   // the open page finds the new run by itself and starts afresh on it
-  await page.waitForFunction(() => window.beforeRestart === undefined && document.querySelector('.app-frame'), null, { timeout: 20_000 });
+  await page.waitForFunction(() => window.beforeRestart === undefined, null, { timeout: 20_000 });
+  await untilInteractive(page);
   assert.equal(await page.getByRole('dialog').count(), 0);
 
   // the restarted program serves the UI at the address it printed; no newer version is offered now
@@ -152,7 +153,7 @@ test('the automatic check offers the newer version; installing downloads, verifi
   const reopened = await browser.newPage();
   t.after(() => reopened.close());
   await reopened.goto(newAddress);
-  await reopened.waitForSelector('.app-frame');
+  await untilInteractive(reopened);
   await reopened.getByRole('button', { name: 'Sobre' }).click();
   await reopened.getByRole('button', { name: 'Verificar atualizações' }).click();
   await updateNotice(reopened, 'Você já está usando a versão mais recente.').waitFor();

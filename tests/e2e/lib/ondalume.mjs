@@ -171,3 +171,10 @@ export async function openSeededPage(browser, origin, items = {}, { viewport, cl
 
 /** A main page loaded afresh with empty storage. */
 export const openCleanMainPage = (browser, origin, options) => openSeededPage(browser, origin, {}, options);
+
+/**
+ * Waits until the bundle has taken over the main page: the frame drawn at build time shows the
+ * sidebar and the player bar before any script runs, and a click on them is lost until then.
+ */
+export const untilInteractive = (page, timeout = 30_000) =>
+  page.waitForFunction(() => performance.getEntriesByName('ondalume:rendered').length > 0, null, { timeout });
