@@ -35,6 +35,17 @@ seed_catalogue=$(cat <<'JS'
 JS
 )
 
+# Waits until the bundle has taken the page over: the frame drawn at build time shows the
+# player bar before any script runs, and neither a click on it nor a tray event reaches the
+# player until then.
+until_interactive=$(cat <<'JS'
+  const untilInteractive = () => new Promise((resolve) => {
+    const look = () => (performance.getEntriesByName('ondalume:rendered').length > 0 ? resolve() : setTimeout(look, 100));
+    look();
+  });
+JS
+)
+
 # The page gets a catalogue of one loopback station, plays it, records when the tray's
 # play/pause asks (the toggle itself also reaches the player, which is fine here), and stops
 # recording when told that quitting was refused.
@@ -43,6 +54,7 @@ cat >"$work/media.js" <<JS
   const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
   const b = window.__ONDALUME__;
 $seed_catalogue
+$until_interactive
   if (!localStorage.getItem('ondalume.media-test')) {
     localStorage.setItem('ondalume.media-test', '1');
     await new Promise((r) => setTimeout(r, 1000)); // past the page's own first write
@@ -63,6 +75,7 @@ $seed_catalogue
     report('recording', await b.invoke('start_recording',
       { radioName: 'Radio Teste', streamUrl: 'http://127.0.0.1:$icy_port/live', outputDir: '$media_recordings' }));
   });
+  await untilInteractive();
   const play = await new Promise((resolve) => {
     const look = () => {
       const found = document.querySelector('.play-btn');
@@ -131,6 +144,7 @@ cat >"$work/notify.js" <<JS
 (async () => {
   const report = (name, value) => console.log('ONDALUME-TEST ' + JSON.stringify({ name, value }));
 $seed_catalogue
+$until_interactive
   if (!localStorage.getItem('ondalume.notify-test')) {
     localStorage.setItem('ondalume.notify-test', '1');
     await new Promise((r) => setTimeout(r, 1000)); // past the page's own first write
@@ -142,6 +156,7 @@ $seed_catalogue
     location.reload();
     return;
   }
+  await untilInteractive();
   report('ready', true);
 })();
 JS
