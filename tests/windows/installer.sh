@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer as a user gets it, under Wine: the program's resources, a silent
 # install (files, Start-menu entry, Apps & Features entry), the installed program answering
-# `--call`, showing its window and tray icon, and passing the web shell's and the recording flows' end-to-end tests
-# (web_shell.sh), a signed update from a loopback server that the updater installs through the
-# installer's passive mode and that starts the new program with the arguments the old one had
-# and removes the downloaded installer, refused updates, and a silent uninstall that leaves no file of the
-# program but keeps the user's recordings and data.
+# `--call`, showing its window and tray icon, and passing the web shell's and the recording
+# flows' end-to-end tests (web_shell.sh); a signed update from a loopback server that the
+# updater installs through the installer's passive mode and that starts the new program with
+# the arguments the old one had and removes the downloaded installer; refused updates; and a
+# silent uninstall that leaves no file of the program but keeps the user's recordings and data.
 # Runs in a Wine prefix and a home folder of its own, so the registry and the user's folders
 # start empty and nothing outside them is touched; on a virtual screen when there is none
 # (the passive mode shows its progress window).
